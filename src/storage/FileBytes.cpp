@@ -1,0 +1,95 @@
+#include "storage/FileBytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <array>
+
+namespace orvex::storage {
+namespace {
+
+std::string Describe(const std::filesystem::path& file, int errorNumber) {
+    return file.string() + ": " + std::strerror(errorNumber);
+}
+
+bool WriteAll(int descriptor, std::span<const std::byte> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a folder that cannot be opened is left to the file system.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::byte>> ReadFileBytes(const std::filesystem::path& file, std::string& error) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = Describe(file, errno);
+        return std::nullopt;
+    }
+    std::vector<std::byte> bytes;
+    std::array<std::byte, 64 * 1024> chunk{};
+    for (;;) {
+        const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            error = Describe(file, errno);
+            ::close(descriptor);
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + count);
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error) {
+    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int descriptor = ::mkstemp(pattern.data());
+    if (descriptor < 0) {
+        error = Describe(file, errno);
+        return false;
+    }
+    // mkstemp creates the file readable by its owner only; stores and exports get the usual mode.
+    const bool written = ::fchmod(descriptor, 0644) == 0 && WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+    const int writeError = errno;
+    const bool closed = ::close(descriptor) == 0;
+    if (!written || !closed) {
+        error = Describe(file, written ? errno : writeError);
+        ::unlink(pattern.c_str());
+        return false;
+    }
+    if (::rename(pattern.c_str(), file.c_str()) != 0) {
+        error = Describe(file, errno);
+        ::unlink(pattern.c_str());
+        return false;
+    }
+    SyncFolder(file.parent_path());
+    return true;
+}
+
+}  // namespace orvex::storage

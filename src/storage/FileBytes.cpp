@@ -15,6 +15,17 @@ std::string Describe(const std::filesystem::path& file, int errorNumber) {
     return file.string() + ": " + std::strerror(errorNumber);
 }
 
+// Makes the rename itself durable; a folder that cannot be opened is left to the file system.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+}  // namespace
+
 bool WriteAll(int descriptor, std::span<const std::byte> bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
@@ -29,17 +40,6 @@ bool WriteAll(int descriptor, std::span<const std::byte> bytes) {
     return true;
 }
 
-// Makes the rename itself durable; a folder that cannot be opened is left to the file system.
-void SyncFolder(const std::filesystem::path& folder) {
-    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-}
-
-}  // namespace
-
 std::optional<std::vector<std::byte>> ReadFileBytes(const std::filesystem::path& file, std::string& error) {
     const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
@@ -47,6 +47,10 @@ std::optional<std::vector<std::byte>> ReadFileBytes(const std::filesystem::path&
         return std::nullopt;
     }
     std::vector<std::byte> bytes;
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(status.st_size));  // one allocation for the usual case
+    }
     std::array<std::byte, 64 * 1024> chunk{};
     for (;;) {
         const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
@@ -67,15 +71,19 @@ std::optional<std::vector<std::byte>> ReadFileBytes(const std::filesystem::path&
     return bytes;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error) {
-    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error,
+                         const DescriptorWriter& write) {
+    std::string temporaryName = ".";  // built by appending: GCC 12 at -O3 warns falsely on "." + string
+    temporaryName += file.filename().string();
+    temporaryName += ".XXXXXX";
+    std::string pattern = (file.parent_path() / temporaryName).string();
     const int descriptor = ::mkstemp(pattern.data());
     if (descriptor < 0) {
         error = Describe(file, errno);
         return false;
     }
     // mkstemp creates the file readable by its owner only; stores and exports get the usual mode.
-    const bool written = ::fchmod(descriptor, 0644) == 0 && WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+    const bool written = ::fchmod(descriptor, 0644) == 0 && write(descriptor, bytes) && ::fsync(descriptor) == 0;
     const int writeError = errno;
     const bool closed = ::close(descriptor) == 0;
     if (!written || !closed) {
@@ -89,6 +97,22 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std:
         return false;
     }
     SyncFolder(file.parent_path());
+    return true;
+}
+
+bool WriteNewFile(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error) {
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        error = Describe(file, errno);
+        return false;
+    }
+    const bool written = WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+    const int writeError = errno;
+    if (::close(descriptor) != 0 || !written) {
+        error = Describe(file, written ? errno : writeError);
+        ::unlink(file.c_str());
+        return false;
+    }
     return true;
 }
 

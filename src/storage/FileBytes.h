@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,9 +13,22 @@ namespace orvex::storage {
 // The whole content of a file, or nothing with the reason in error.
 std::optional<std::vector<std::byte>> ReadFileBytes(const std::filesystem::path& file, std::string& error);
 
+// Writes bytes to an open file descriptor; false (with errno set) when not all of them could be
+// written.
+using DescriptorWriter = std::function<bool(int descriptor, std::span<const std::byte> bytes)>;
+
+// Writes every byte, carrying on after interrupted and partial writes.
+bool WriteAll(int descriptor, std::span<const std::byte> bytes);
+
 // Replaces file with bytes so that it is never seen half-written: the bytes go to a temporary
 // file in the same folder, are flushed to disk, and the temporary file is renamed over the
-// old one. On failure the old file is left as it was and error says why.
-bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error);
+// old one. On failure the old file is left as it was and error says why. write puts the bytes
+// into the temporary file; tests pass one that fails or dies half-way.
+bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error,
+                         const DescriptorWriter& write = WriteAll);
+
+// Creates file with bytes, flushed to disk; fails (error names the reason) when file already
+// exists, so nothing is ever written over.
+bool WriteNewFile(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error);
 
 }  // namespace orvex::storage

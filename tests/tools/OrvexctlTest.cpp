@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <span>
 #include <sstream>
 #include <vector>
 
+#include "device/model/ProfileRecord.h"
+#include "device/model/RecordImage.h"
+#include "device/model/TextField.h"
+#include "platform/linux/XkbKeyboardLayout.h"
 #include "support/TempDir.h"
 
 namespace orvex::cli {
@@ -17,10 +24,22 @@ struct CommandResult {
     std::string err;
 };
 
-CommandResult Orvexctl(std::vector<std::string> arguments) {
+// Runs orvexctl with the given keyboard layout active.
+CommandResult Orvexctl(std::vector<std::string> arguments, const std::string& layout = "us") {
     std::ostringstream out;
     std::ostringstream err;
-    const CommandEnvironment environment{out, err, std::filesystem::path(ORVEX_SOURCE_DIR) / "res"};
+    const CommandEnvironment environment{
+        .out = out,
+        .err = err,
+        .resourceDirectory = std::filesystem::path(ORVEX_SOURCE_DIR) / "res",
+        .dataDirectory = {},  // the store tests name their folder with --data-dir
+        .keyboardLayout = [&layout]() -> std::unique_ptr<platform::KeyboardLayout> {
+            platform::KeymapNames names;
+            names.layout = layout;
+            std::string error;
+            return platform::XkbKeyboardLayout::FromNames(names, error);
+        },
+    };
     const int exitCode = RunOrvexctl(arguments, environment);
     return {exitCode, out.str(), err.str()};
 }
@@ -148,6 +167,186 @@ TEST_F(OrvexctlTest, ShowReadsLikeTheFactorySettings) {
     EXPECT_TRUE(has("Key debounce: 8 ms"));
     EXPECT_TRUE(has("   1  Left Click")) << run.out;
     EXPECT_TRUE(has("  18  Scroll Up")) << run.out;
+}
+
+// A profile whose button 5 is Ctrl+Shift and the key of usage 4, and whose button 6 is a
+// macro of a key and a mouse button.
+void WriteShortcutAndMacroButtons(const std::filesystem::path& file) {
+    const std::string bytes = ReadAll(file);
+    auto profile = std::make_unique<ProfileRecord>();
+    ReadImage(*profile, std::as_bytes(std::span(bytes)));
+    ButtonSlot& shortcut = profile->buttons[4];
+    shortcut.assignment = kKindShortcut;
+    shortcut.shortcutModifiers = kModifierCtrl | kModifierShift;
+    shortcut.shortcutKey = 4;
+    ButtonSlot& macro = profile->buttons[5];
+    macro.assignment = kKindMacro;
+    WriteTextField(macro.macroName, u"Dash");
+    macro.macroLoopCount = 1;
+    macro.macroEventCount = 3;
+    macro.macroEvents[0] = {4, kActionPressed, 20};
+    macro.macroEvents[1] = {4, kActionReleased, 1500};
+    macro.macroEvents[2] = {241, kActionPressed, 10};
+    const auto image = ImageOf(*profile);
+    WriteAll(file, std::string(reinterpret_cast<const char*>(image.data()), image.size()));
+}
+
+TEST_F(OrvexctlTest, ShowNamesTheKeysOfShortcutsAndMacros) {
+    const auto file = NewProfileFile();
+    WriteShortcutAndMacroButtons(file);
+    const CommandResult run = Orvexctl({"show", file.string()});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto lines = Lines(run.out);
+    const auto at = std::find(lines.begin(), lines.end(), "   5  Ctrl+Shift+A");
+    ASSERT_NE(at, lines.end()) << run.out;
+    ASSERT_GE(lines.end() - at, 6);
+    EXPECT_NE(at[1].find("Dash (repeat mode 0, loop count 1, 3 events)"), std::string::npos) << at[1];
+    EXPECT_EQ(at[2], "        A down 20 ms");
+    EXPECT_EQ(at[3], "        A up 1500 ms");
+    EXPECT_EQ(at[4], "        Left Button down 10 ms");
+}
+
+TEST_F(OrvexctlTest, ShowNamesKeysInTheActiveLayout) {
+    const auto file = NewProfileFile();
+    WriteShortcutAndMacroButtons(file);
+    const auto lines = Lines(Orvexctl({"show", file.string()}, "fr").out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "   5  Ctrl+Shift+Q"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "        Q down 20 ms"), lines.end());
+}
+
+// The program itself: key names trace "m_key = ...", which must stay off the results.
+TEST_F(OrvexctlTest, TracesGoToStandardErrorOnlyWhenAskedFor) {
+    const auto file = NewProfileFile();
+    WriteShortcutAndMacroButtons(file);
+    const std::string program = std::string(ORVEX_OUTPUT_DIR) + "/orvexctl";
+    const auto run = [&](const std::string& environment) {
+        const std::string command = environment + " '" + program + "' show '" + file.string() + "' >'" +
+                                    (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return std::pair(ReadAll(dir_ / "out"), ReadAll(dir_ / "err"));
+    };
+    const auto [quietOut, quietErr] = run("env -u ORVEX_TRACE");
+    EXPECT_NE(quietOut.find("Ctrl+Shift+"), std::string::npos) << quietOut;
+    EXPECT_EQ(quietOut.find("m_key"), std::string::npos);
+    EXPECT_EQ(quietErr.find("m_key"), std::string::npos);
+    const auto [tracedOut, tracedErr] = run("env ORVEX_TRACE=1");
+    EXPECT_EQ(tracedOut, quietOut);
+    EXPECT_NE(tracedErr.find("m_key = "), std::string::npos) << tracedErr;
+}
+
+// The store commands, on a data folder of the test's own.
+class OrvexctlStoreTest : public OrvexctlTest {
+protected:
+    CommandResult Store(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--data-dir", data_.string()});
+        return Orvexctl(arguments);
+    }
+
+    std::filesystem::path WriteImage(const std::string& name, std::span<const std::byte> image) {
+        const auto file = dir_ / name;
+        WriteAll(file, std::string(reinterpret_cast<const char*>(image.data()), image.size()));
+        return file;
+    }
+
+    std::filesystem::path MacroFile(const std::string& file, std::u16string_view name) {
+        MacroRecord macro;
+        WriteTextField(macro.name, name);
+        macro.eventCount = 2;
+        return WriteImage(file, ImageOf(macro));
+    }
+
+    std::filesystem::path data_ = dir_ / "Data";
+};
+
+TEST_F(OrvexctlStoreTest, ListStartsAMissingStoreLikeTheProgram) {
+    const CommandResult first = Store({"list"});
+    EXPECT_EQ(first.exitCode, kExitOk);
+    EXPECT_EQ(first.out, "* Profile1\n");
+    EXPECT_NE(first.err.find("no profile store yet"), std::string::npos) << first.err;
+    const CommandResult second = Store({"list"});
+    EXPECT_EQ(second.out, "* Profile1\n");
+    EXPECT_EQ(second.err, "");
+}
+
+TEST_F(OrvexctlStoreTest, ImportedProfilesJoinInOrderAndTheLastImportIsCurrent) {
+    for (const std::string name : {"Work", "Game"}) {
+        const CommandResult run = Store({"import-profile", NewProfileFile(name).string()});
+        EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+        EXPECT_EQ(run.out, name + "\n");
+    }
+    EXPECT_EQ(Store({"list"}).out, "  Profile1\n  Work\n* Game\n");
+}
+
+TEST_F(OrvexctlStoreTest, ExportedProfileComesBackUnderAFreeName) {
+    const auto file = dir_ / "copy.pro";
+    const CommandResult exported = Store({"export-profile", "PROFILE1", file.string()});
+    ASSERT_EQ(exported.exitCode, kExitOk) << exported.err;
+    EXPECT_EQ(ReadAll(file).size(), sizeof(ProfileRecord));
+    EXPECT_EQ(Store({"import-profile", file.string()}).out, "Profile1_1\n");
+    EXPECT_EQ(Store({"list"}).out, "  Profile1\n* Profile1_1\n");
+}
+
+TEST_F(OrvexctlStoreTest, ImportedProfileAddsItsMacrosToTheLibrary) {
+    auto profile = std::make_unique<ProfileRecord>();
+    ApplyDefaults(*profile);
+    WriteTextField(profile->name, u"Dashing");
+    profile->buttons[3].assignment = kKindMacro;
+    WriteTextField(profile->buttons[3].macroName, u"Dash");
+    profile->buttons[3].macroEventCount = 3;
+    const auto file = WriteImage("dashing.pro", ImageOf(*profile));
+
+    Store({"import-profile", file.string()});
+    Store({"import-profile", file.string()});
+    EXPECT_EQ(Store({"macros"}).out, "Dash\t3\nDash_1\t3\n");
+    EXPECT_EQ(Store({"list"}).out, "  Profile1\n  Dashing\n* Dashing_1\n");
+}
+
+TEST_F(OrvexctlStoreTest, MacrosImportUnderFreeNamesAndExportByNameIgnoringCase) {
+    const auto file = MacroFile("fast.macro", u"Fast");
+    EXPECT_EQ(Store({"import-macro", file.string()}).out, "Fast\n");
+    EXPECT_EQ(Store({"import-macro", file.string()}).out, "Fast_1\n");
+    EXPECT_EQ(Store({"macros"}).out, "Fast\t2\nFast_1\t2\n");
+
+    const auto exported = dir_ / "out.macro";
+    ASSERT_EQ(Store({"export-macro", "FAST_1", exported.string()}).exitCode, kExitOk);
+    const std::string image = ReadAll(exported);
+    ASSERT_EQ(image.size(), sizeof(MacroRecord));
+    EXPECT_EQ(image.substr(0, 14), std::string("F\0a\0s\0t\0_\0" "1\0\0\0", 14));
+}
+
+TEST_F(OrvexctlStoreTest, ADamagedStoreIsReportedWithWhatWasKept) {
+    Store({"list"});
+    const auto store = data_ / "ms_1" / "pro.data";
+    WriteAll(store, ReadAll(store) + std::string(100, 'x'));
+
+    const CommandResult run = Store({"list"});
+    EXPECT_EQ(run.exitCode, kExitOk);
+    EXPECT_EQ(run.out, "* Profile1\n");
+    EXPECT_NE(run.err.find("is damaged (profiles kept: 1, bytes dropped: 100)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the original is kept as " + store.string() + ".bad"), std::string::npos) << run.err;
+}
+
+TEST_F(OrvexctlStoreTest, Errors) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"export-profile", "Nobody", (dir_ / "x.pro").string()}, "no profile named 'Nobody'"},
+        {{"export-macro", "Nothing", (dir_ / "x.macro").string()}, "no macro named 'Nothing'"},
+        {{"import-profile", (dir_ / "missing.pro").string()}, "cannot read"},
+        {{"import-macro", (dir_ / "missing.macro").string()}, "cannot read"},
+        {{"export-profile", "Profile1", (dir_ / "no-such-folder" / "x.pro").string()}, "cannot write"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult run = Store(c.arguments);
+        EXPECT_EQ(run.exitCode, kExitError);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    const CommandResult noFolder = Orvexctl({"--data-dir"});
+    EXPECT_EQ(noFolder.exitCode, kExitError);
+    EXPECT_NE(noFolder.err.find("--data-dir needs a folder"), std::string::npos);
 }
 
 }  // namespace

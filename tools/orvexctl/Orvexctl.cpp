@@ -4,13 +4,19 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ProfileDescription.h"
 #include "device/model/ProfileRecord.h"
 #include "device/model/RecordImage.h"
 #include "device/model/SettingsReports.h"
 #include "device/model/TextField.h"
+#include "macros/KeyTranslation.h"
+#include "storage/Exchange.h"
 #include "storage/FileBytes.h"
+#include "storage/MacroLibrary.h"
+#include "storage/ProfileStore.h"
+#include "storage/RecordNames.h"
 #include "toolkit/LanguageTexts.h"
 
 namespace orvex::cli {
@@ -75,10 +81,13 @@ int PrintReports(Arguments arguments, const CommandEnvironment& environment) {
     return kExitOk;
 }
 
-std::string HexUsage(std::uint8_t usage) {
-    std::array<char, 8> text{};
-    std::snprintf(text.data(), text.size(), "0x%02X", usage);
-    return text.data();
+std::optional<toolkit::LanguageTexts> LoadLanguageTexts(const CommandEnvironment& environment) {
+    std::string error;
+    auto texts = toolkit::LanguageTexts::Load(environment.resourceDirectory / "lan" / "EN.xml", error);
+    if (!texts) {
+        environment.err << "orvexctl: cannot read the language file " << error << '\n';
+    }
+    return texts;
 }
 
 int ShowProfile(Arguments arguments, const CommandEnvironment& environment) {
@@ -86,24 +95,204 @@ int ShowProfile(Arguments arguments, const CommandEnvironment& environment) {
     if (!profile) {
         return kExitError;
     }
-    std::string error;
-    const auto texts = toolkit::LanguageTexts::Load(environment.resourceDirectory / "lan" / "EN.xml", error);
+    const auto texts = LoadLanguageTexts(environment);
     if (!texts) {
-        environment.err << "orvexctl: cannot read the language file " << error << '\n';
         return kExitError;
     }
-    environment.out << DescribeProfile(*profile, *texts, HexUsage);
+    const auto layout = environment.keyboardLayout();
+    if (!layout) {
+        environment.err << "orvexctl: no keyboard layout to name keys with\n";
+        return kExitError;
+    }
+    const macros::TextLookup text = [&texts](std::string_view key) { return texts->Text(key); };
+    const UsageNamer nameOfUsage = [&layout, &text](std::uint8_t usage) {
+        return macros::NameOfUsage(usage, *layout, text);
+    };
+    environment.out << DescribeProfile(*profile, *texts, nameOfUsage);
     return kExitOk;
 }
 
-const std::array<Command, 3> kCommands{{
-    {"new-profile", "new-profile NAME FILE   write a new profile with the factory settings", 2, NewProfile},
-    {"reports", "reports FILE            print the reports a full apply of the profile sends", 1, PrintReports},
-    {"show", "show FILE               describe the profile", 1, ShowProfile},
+// Tells what loading a store found when it was not simply intact.
+void ReportLoad(const storage::StoreLoadReport& report, const std::filesystem::path& file, std::string_view records,
+                std::string_view afresh, const CommandEnvironment& environment) {
+    using storage::StoreCondition;
+    if (report.condition == StoreCondition::Repaired || report.condition == StoreCondition::Unusable) {
+        environment.err << "orvexctl: warning: " << file.string() << " is damaged (" << records
+                        << " kept: " << report.recordsKept << ", bytes dropped: " << report.bytesDropped;
+        if (report.indexReset) {
+            environment.err << ", the first profile is now the current one";
+        }
+        if (report.condition == StoreCondition::Unusable) {
+            environment.err << ", " << afresh;
+        }
+        environment.err << ')';
+        if (!report.originalCopy.empty()) {
+            environment.err << "; the original is kept as " << report.originalCopy.string();
+        }
+        environment.err << '\n';
+    }
+    if (!report.error.empty()) {
+        environment.err << "orvexctl: " << report.error << '\n';
+    }
+}
+
+// Loads the profile store of the data folder as the program does at start, creating it with
+// one default profile when there is none.
+bool LoadProfiles(storage::ProfileStore& store, storage::ProfileList& profiles,
+                  const CommandEnvironment& environment) {
+    const auto texts = LoadLanguageTexts(environment);
+    if (!texts) {
+        return false;
+    }
+    const auto report = store.LoadProfileStore(profiles, ToUtf16(texts->Text("add_profile_text")));
+    if (report.condition == storage::StoreCondition::Missing) {
+        environment.err << "orvexctl: no profile store yet; created " << store.Path().string()
+                        << " with one default profile\n";
+    }
+    ReportLoad(report, store.Path(), "profiles", "started afresh with one default profile", environment);
+    return true;
+}
+
+void LoadMacros(storage::MacroLibraryStore& store, storage::MacroLibrary& macros,
+                const CommandEnvironment& environment) {
+    ReportLoad(store.LoadMacroLibrary(macros), store.Path(), "macros", "started with an empty library", environment);
+}
+
+int ListProfiles(Arguments, const CommandEnvironment& environment) {
+    storage::ProfileStore store(environment.dataDirectory());
+    storage::ProfileList profiles;
+    if (!LoadProfiles(store, profiles, environment)) {
+        return kExitError;
+    }
+    for (std::size_t index = 0; index < profiles.Size(); ++index) {
+        environment.out << (index == profiles.CurrentIndex() ? "* " : "  ")
+                        << ToUtf8(storage::NameOf(profiles.At(index))) << '\n';
+    }
+    return kExitOk;
+}
+
+int ListMacros(Arguments, const CommandEnvironment& environment) {
+    storage::MacroLibraryStore store(environment.dataDirectory());
+    storage::MacroLibrary macros;
+    LoadMacros(store, macros, environment);
+    for (std::size_t index = 0; index < macros.Size(); ++index) {
+        const MacroRecord& macro = macros.At(index);
+        environment.out << ToUtf8(storage::NameOf(macro)) << '\t' << macro.eventCount << '\n';
+    }
+    return kExitOk;
+}
+
+// Writes the record named arguments[0] (ignoring case) to the file arguments[1].
+template <class Record>
+int ExportByName(const storage::RecordList<Record>& records, std::string_view kind, Arguments arguments,
+                 bool (*exportRecord)(const Record&, const std::filesystem::path&, std::string&),
+                 const CommandEnvironment& environment) {
+    const auto index = storage::FindName(records, ToUtf16(arguments[0]));
+    if (!index) {
+        environment.err << "orvexctl: no " << kind << " named '" << arguments[0] << "'\n";
+        return kExitError;
+    }
+    std::string error;
+    if (!exportRecord(records.At(*index), arguments[1], error)) {
+        environment.err << "orvexctl: cannot write " << error << '\n';
+        return kExitError;
+    }
+    return kExitOk;
+}
+
+int ExportProfileByName(Arguments arguments, const CommandEnvironment& environment) {
+    storage::ProfileStore store(environment.dataDirectory());
+    storage::ProfileList profiles;
+    if (!LoadProfiles(store, profiles, environment)) {
+        return kExitError;
+    }
+    return ExportByName(profiles, "profile", arguments, storage::ExportProfile, environment);
+}
+
+int ExportMacroByName(Arguments arguments, const CommandEnvironment& environment) {
+    storage::MacroLibraryStore store(environment.dataDirectory());
+    storage::MacroLibrary macros;
+    LoadMacros(store, macros, environment);
+    return ExportByName(macros, "macro", arguments, storage::ExportMacro, environment);
+}
+
+void WarnShortFile(bool shortFile, const std::string& file, std::size_t recordSize,
+                   const CommandEnvironment& environment) {
+    if (shortFile) {
+        environment.err << "orvexctl: warning: " << file << " holds fewer than " << recordSize
+                        << " bytes; the missing bytes read as zero\n";
+    }
+}
+
+// Exit code after an import that stands in memory: a store that could not be saved is an error.
+int SavedOrError(const std::string& saveError, const CommandEnvironment& environment) {
+    if (saveError.empty()) {
+        return kExitOk;
+    }
+    environment.err << "orvexctl: cannot write " << saveError << '\n';
+    return kExitError;
+}
+
+// Imports a profile file as the program does (free name, its macros added to the library) and
+// makes it the current profile, as the program's import selects it.
+int ImportProfileFile(Arguments arguments, const CommandEnvironment& environment) {
+    const std::filesystem::path dataDirectory = environment.dataDirectory();
+    storage::ProfileStore profileStore(dataDirectory);
+    storage::ProfileList profiles;
+    storage::MacroLibraryStore macroStore(dataDirectory);
+    storage::MacroLibrary macros;
+    if (!LoadProfiles(profileStore, profiles, environment)) {
+        return kExitError;
+    }
+    LoadMacros(macroStore, macros, environment);
+    std::string error;
+    const auto imported = storage::ImportProfile(arguments[0], profiles, macros, macroStore, error);
+    if (!imported) {
+        environment.err << "orvexctl: cannot read " << error << '\n';
+        return kExitError;
+    }
+    WarnShortFile(imported->shortFile, arguments[0], sizeof(ProfileRecord), environment);
+    profiles.Select(imported->index);
+    std::string saveError = imported->libraryError;
+    std::string storeError;
+    if (!profileStore.SaveProfileStore(profiles, storeError)) {
+        storage::AddError(saveError, storeError);
+    }
+    environment.out << ToUtf8(storage::NameOf(profiles.At(imported->index))) << '\n';
+    return SavedOrError(saveError, environment);
+}
+
+int ImportMacroFile(Arguments arguments, const CommandEnvironment& environment) {
+    storage::MacroLibraryStore store(environment.dataDirectory());
+    storage::MacroLibrary macros;
+    LoadMacros(store, macros, environment);
+    std::string error;
+    const auto imported = storage::ImportMacro(arguments[0], macros, store, error);
+    if (!imported) {
+        environment.err << "orvexctl: cannot read " << error << '\n';
+        return kExitError;
+    }
+    WarnShortFile(imported->shortFile, arguments[0], sizeof(MacroRecord), environment);
+    environment.out << ToUtf8(storage::NameOf(macros.At(imported->index))) << '\n';
+    return SavedOrError(imported->libraryError, environment);
+}
+
+const std::array<Command, 9> kCommands{{
+    {"new-profile", "new-profile NAME FILE       write a new profile with the factory settings", 2, NewProfile},
+    {"reports", "reports FILE                print the reports a full apply of the profile sends", 1, PrintReports},
+    {"show", "show FILE                   describe the profile", 1, ShowProfile},
+    {"list", "list                        list the stored profiles; * marks the current one", 0, ListProfiles},
+    {"macros", "macros                      list the stored macros with their event counts", 0, ListMacros},
+    {"export-profile", "export-profile NAME FILE    write the stored profile NAME to FILE", 2,
+     ExportProfileByName},
+    {"export-macro", "export-macro NAME FILE      write the stored macro NAME to FILE", 2, ExportMacroByName},
+    {"import-profile", "import-profile FILE         add the profile of FILE to the store and select it", 1,
+     ImportProfileFile},
+    {"import-macro", "import-macro FILE           add the macro of FILE to the library", 1, ImportMacroFile},
 }};
 
 int Usage(std::ostream& stream) {
-    stream << "usage: orvexctl COMMAND [ARGUMENTS]\ncommands:\n";
+    stream << "usage: orvexctl [--data-dir DIR] COMMAND [ARGUMENTS]\ncommands:\n";
     for (const Command& command : kCommands) {
         stream << "  " << command.usage << '\n';
     }
@@ -113,6 +302,15 @@ int Usage(std::ostream& stream) {
 }  // namespace
 
 int RunOrvexctl(Arguments arguments, const CommandEnvironment& environment) {
+    if (!arguments.empty() && arguments[0] == "--data-dir") {
+        if (arguments.size() < 2) {
+            environment.err << "orvexctl: --data-dir needs a folder\n";
+            return Usage(environment.err);
+        }
+        CommandEnvironment chosen = environment;
+        chosen.dataDirectory = [folder = std::filesystem::path(arguments[1])] { return folder; };
+        return RunOrvexctl(arguments.subspan(2), chosen);
+    }
     if (arguments.empty()) {
         return Usage(environment.err);
     }

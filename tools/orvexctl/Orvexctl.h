@@ -1,9 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
+
+#include "platform/KeyboardLayout.h"
 
 namespace orvex::cli {
 
@@ -15,6 +19,11 @@ struct CommandEnvironment {
     std::ostream& out;
     std::ostream& err;
     std::filesystem::path resourceDirectory;  // holds lan/EN.xml
+    // The data folder of the stores when no --data-dir is given; asked only by the commands
+    // that use the stores.
+    std::function<std::filesystem::path()> dataDirectory;
+    // The layout keys are named in; asked only by the commands that name keys.
+    std::function<std::unique_ptr<platform::KeyboardLayout>()> keyboardLayout;
 };
 
 // Runs one orvexctl command line (without the program name) and returns its exit code.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace orvex::platform {
+
+// The running program holds an exclusive lock on "orvex.lock" in its data folder for its whole
+// life; tools that change the stores try the same lock to learn that a program works on that
+// folder and refuse. The lock belongs to the open file: it ends with the object or the
+// process, never outliving a crash, and programs the process starts do not inherit it.
+class DataFolderLock {
+public:
+    static constexpr const char* kFileName = "orvex.lock";
+
+    enum class Status {
+        Acquired,
+        // Another holder (a running program, or a tool at work) has it.
+        HeldElsewhere,
+        // The lock file cannot be opened, e.g. the folder does not exist or is read-only.
+        Unavailable,
+    };
+
+    // Never blocks: takes the lock when it is free, creating the lock file when needed.
+    static DataFolderLock TryAcquire(const std::filesystem::path& dataFolder);
+
+    DataFolderLock(DataFolderLock&& other) noexcept;
+    DataFolderLock& operator=(DataFolderLock&& other) noexcept;
+    DataFolderLock(const DataFolderLock&) = delete;
+    DataFolderLock& operator=(const DataFolderLock&) = delete;
+    ~DataFolderLock();
+
+    [[nodiscard]] Status GetStatus() const { return status_; }
+    [[nodiscard]] bool IsHeld() const { return status_ == Status::Acquired; }
+
+private:
+    DataFolderLock(Status status, std::intptr_t handle) : status_(status), handle_(handle) {}
+    void Release();
+
+    Status status_;
+    // The open lock file while held; the system's handle type fits in it on every platform.
+    std::intptr_t handle_;
+};
+
+}  // namespace orvex::platform

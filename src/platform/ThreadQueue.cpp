@@ -1,0 +1,36 @@
+#include "platform/ThreadQueue.h"
+
+namespace orvex::platform {
+
+void ThreadQueue::Post(const Message& message) {
+    {
+        const std::lock_guard lock(mutex_);
+        // A message posted after the quit request would never be taken: the worker is ending.
+        if (quitRequested_) {
+            return;
+        }
+        messages_.push_back(message);
+    }
+    changed_.notify_one();
+}
+
+void ThreadQueue::PostQuit() {
+    {
+        const std::lock_guard lock(mutex_);
+        quitRequested_ = true;
+    }
+    changed_.notify_all();
+}
+
+std::optional<Message> ThreadQueue::Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !messages_.empty() || quitRequested_; });
+    if (messages_.empty()) {
+        return std::nullopt;
+    }
+    const Message message = messages_.front();
+    messages_.pop_front();
+    return message;
+}
+
+}  // namespace orvex::platform

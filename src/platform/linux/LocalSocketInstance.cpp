@@ -1,0 +1,251 @@
+#include "platform/linux/LocalSocketInstance.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+#include "platform/Trace.h"
+
+namespace orvex::platform {
+namespace {
+
+constexpr int kBacklog = 8;
+// The message of the instance's own window that carries an accepted connection.
+constexpr MessageId kRequestArrived = 1;
+constexpr char kAnswer = 'S';
+
+void TraceFailure(const std::string& what) {
+    Trace("single instance: " + what + ": " + std::strerror(errno));
+}
+
+bool IsPrivateFolder(const std::filesystem::path& folder) {
+    struct stat status {};
+    return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+           (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+std::optional<sockaddr_un> SocketAddress(const std::filesystem::path& file) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string text = file.string();
+    if (text.size() >= sizeof(address.sun_path)) {
+        return std::nullopt;
+    }
+    std::copy(text.begin(), text.end(), address.sun_path);
+    return address;
+}
+
+const sockaddr* AsSocketAddress(const sockaddr_un& address) {
+    return reinterpret_cast<const sockaddr*>(&address);
+}
+
+FileDescriptor LocalSocket() {
+    return FileDescriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> PrivateFolder(const std::string& runtimeDirectory,
+                                                   const std::filesystem::path& fallbackParent) {
+    const std::filesystem::path runtime(runtimeDirectory);
+    if (runtime.is_absolute() && IsPrivateFolder(runtime)) {
+        return runtime;
+    }
+    const std::filesystem::path fallback = fallbackParent / ("orvex-" + std::to_string(::geteuid()));
+    ::mkdir(fallback.c_str(), S_IRWXU);  // an existing folder is checked like a new one
+    if (IsPrivateFolder(fallback)) {
+        return fallback;
+    }
+    return std::nullopt;
+}
+
+bool PeerRunsAs(int socket, uid_t user) {
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == user;
+}
+
+// Hands accepted requests from the acceptor thread to the loop's thread, where the window
+// handles them and each is answered. Requests not yet answered are closed at the end.
+class LocalSocketInstance::RequestRelay final : public MessageSink {
+public:
+    RequestRelay(EventLoop& loop, MessageSink& window) : window_(window), handle_(loop.CreateWindow(*this)) {}
+
+    ~RequestRelay() override {
+        handle_->Close();
+        const std::lock_guard lock(mutex_);
+        for (const int connection : waiting_) {
+            ::close(connection);
+        }
+    }
+
+    RequestRelay(const RequestRelay&) = delete;
+    RequestRelay& operator=(const RequestRelay&) = delete;
+
+    // Called on the acceptor thread.
+    void Forward(FileDescriptor connection) {
+        const int descriptor = connection.Release();
+        {
+            const std::lock_guard lock(mutex_);
+            waiting_.insert(descriptor);
+        }
+        handle_->PostMessage(kRequestArrived, 0, descriptor);
+    }
+
+    void OnMessage(const Message& message) override {
+        FileDescriptor connection = Take(static_cast<int>(message.lParam));
+        if (!connection.IsOpen()) {
+            return;
+        }
+        window_.OnMessage(Message{kShowWindowMessage, 0, 0});
+        if (::send(connection.Get(), &kAnswer, 1, MSG_NOSIGNAL) != 1) {
+            TraceFailure("answering a request");
+        }
+    }
+
+    void OnTimer(TimerId /*id*/) override {}
+
+private:
+    FileDescriptor Take(int descriptor) {
+        const std::lock_guard lock(mutex_);
+        return FileDescriptor(waiting_.erase(descriptor) == 1 ? descriptor : -1);
+    }
+
+    MessageSink& window_;
+    std::shared_ptr<WindowHandle> handle_;
+    std::mutex mutex_;
+    std::set<int> waiting_;
+};
+
+std::unique_ptr<SingleInstance> SingleInstance::Acquire() {
+    const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
+    const auto folder = PrivateFolder(runtimeDirectory != nullptr ? runtimeDirectory : "", "/tmp");
+    if (!folder) {
+        Trace("single instance: no private folder for the rendezvous");
+        return LocalSocketInstance::Unreachable();
+    }
+    return LocalSocketInstance::Acquire(*folder, "ORVEX");
+}
+
+std::unique_ptr<LocalSocketInstance> LocalSocketInstance::Acquire(const std::filesystem::path& folder,
+                                                                  std::string_view name) {
+    const std::filesystem::path socketFile = folder / std::string(name);
+    const auto address = SocketAddress(socketFile);
+    if (!address) {
+        Trace("single instance: the socket path is too long: " + socketFile.string());
+        return Unreachable();
+    }
+    // Held while this instance looks for a listener and, finding none, takes the socket over.
+    const std::filesystem::path lockFile = folder / (std::string(name) + ".lock");
+    const FileDescriptor lock(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!lock.IsOpen() || ::flock(lock.Get(), LOCK_EX) != 0) {
+        TraceFailure("locking " + lockFile.string());
+        return Unreachable();
+    }
+
+    FileDescriptor connection = LocalSocket();
+    if (connection.IsOpen() && ::connect(connection.Get(), AsSocketAddress(*address), sizeof(*address)) == 0) {
+        return std::unique_ptr<LocalSocketInstance>(new LocalSocketInstance(true, std::move(connection), {}));
+    }
+    if (errno != ECONNREFUSED && errno != ENOENT) {
+        TraceFailure("connecting to " + socketFile.string());
+        return Unreachable();
+    }
+    // Nobody listens: no instance ran yet, or one crashed and left its socket file behind.
+    ::unlink(socketFile.c_str());
+    FileDescriptor listener = LocalSocket();
+    if (!listener.IsOpen() || ::bind(listener.Get(), AsSocketAddress(*address), sizeof(*address)) != 0 ||
+        ::listen(listener.Get(), kBacklog) != 0) {
+        TraceFailure("listening on " + socketFile.string());
+        return Unreachable();
+    }
+    return std::unique_ptr<LocalSocketInstance>(new LocalSocketInstance(false, std::move(listener), socketFile));
+}
+
+std::unique_ptr<LocalSocketInstance> LocalSocketInstance::Unreachable() {
+    return std::unique_ptr<LocalSocketInstance>(new LocalSocketInstance(false, FileDescriptor(), {}));
+}
+
+LocalSocketInstance::LocalSocketInstance(bool anotherRuns, FileDescriptor socket, std::filesystem::path socketFile)
+    : anotherRuns_(anotherRuns), socket_(std::move(socket)), socketFile_(std::move(socketFile)) {}
+
+LocalSocketInstance::~LocalSocketInstance() {
+    if (acceptor_.joinable()) {
+        ::eventfd_write(stopSignal_.Get(), 1);
+        acceptor_.join();
+    }
+    relay_.reset();
+    if (!socketFile_.empty()) {
+        ::unlink(socketFile_.c_str());
+    }
+}
+
+bool LocalSocketInstance::AnotherInstanceRuns() const {
+    return anotherRuns_;
+}
+
+bool LocalSocketInstance::NotifyExisting() {
+    if (!anotherRuns_ || !socket_.IsOpen()) {
+        return false;
+    }
+    char answer = 0;
+    ssize_t received = 0;
+    do {
+        received = ::recv(socket_.Get(), &answer, 1, 0);
+    } while (received < 0 && errno == EINTR);
+    socket_.Reset();
+    return received == 1;
+}
+
+void LocalSocketInstance::Listen(EventLoop& loop, MessageSink& window) {
+    if (anotherRuns_ || !socket_.IsOpen() || acceptor_.joinable()) {
+        return;
+    }
+    stopSignal_.Reset(::eventfd(0, EFD_CLOEXEC));
+    if (!stopSignal_.IsOpen()) {
+        TraceFailure("creating the stop signal");
+        return;
+    }
+    relay_ = std::make_unique<RequestRelay>(loop, window);
+    acceptor_ = std::thread([this] { AcceptRequests(); });
+}
+
+void LocalSocketInstance::AcceptRequests() {
+    std::array<pollfd, 2> watched{{{socket_.Get(), POLLIN, 0}, {stopSignal_.Get(), POLLIN, 0}}};
+    while (true) {
+        if (::poll(watched.data(), watched.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            TraceFailure("waiting for requests");
+            return;
+        }
+        if (watched[1].revents != 0 || (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            return;
+        }
+        FileDescriptor connection(::accept4(socket_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!connection.IsOpen()) {
+            continue;
+        }
+        if (!PeerRunsAs(connection.Get(), ::geteuid())) {
+            Trace("single instance: refused a request of another user");
+            continue;
+        }
+        relay_->Forward(std::move(connection));
+    }
+}
+
+}  // namespace orvex::platform

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/KeyboardLayout.h"
+
+struct xkb_keymap;
+
+namespace orvex::platform {
+
+// The rules, model, layout, variant and options names an xkb keymap is built from. Layout,
+// variant and options may list several entries ("de,us"); the first layout is the one used.
+struct KeymapNames {
+    std::string rules = "evdev";
+    std::string model = "pc105";
+    std::string layout = "us";
+    std::string variant;
+    std::string options;
+};
+
+// A keyboard layout read from an xkb keymap: every key position of KeyPositions with its
+// virtual key (fixed keys from the table, character keys by AssignVirtualKeys) and the
+// characters it types with no key held, taken once when the layout is built.
+class XkbKeyboardLayout final : public KeyboardLayout {
+public:
+    // Builds the keymap from the xkb data installed on the system.
+    static std::unique_ptr<XkbKeyboardLayout> FromNames(const KeymapNames& names, std::string& error);
+    // Reads the keymap and the active layout group of the X server at display (":0"). The
+    // server must number keys the evdev way (Linux key code + 8), as Xorg and Xvfb do.
+    static std::unique_ptr<XkbKeyboardLayout> FromDisplay(const std::string& display, std::string& error);
+
+    [[nodiscard]] std::uint32_t ScanCodeOfVirtualKey(std::uint32_t virtualKey) const override;
+    [[nodiscard]] std::uint32_t VirtualKeyOfScanCode(std::uint32_t scanCode) const override;
+    [[nodiscard]] std::string CharactersOfVirtualKey(std::uint32_t virtualKey) const override;
+
+private:
+    struct Key {
+        std::uint32_t scanCode;
+        std::uint32_t virtualKey;
+        std::uint32_t alternateVirtualKey;
+        std::string characters;
+    };
+
+    explicit XkbKeyboardLayout(std::vector<Key> keys) : keys_(std::move(keys)) {}
+    static std::unique_ptr<XkbKeyboardLayout> FromKeymap(xkb_keymap& keymap, std::uint32_t layoutIndex);
+    [[nodiscard]] const Key* FindVirtualKey(std::uint32_t virtualKey) const;
+
+    std::vector<Key> keys_;  // in KeyPositions order, only positions with a virtual key
+};
+
+// Where the active layout is looked for.
+struct ActiveLayoutSources {
+    std::string display;                            // X display to ask first; empty: none
+    std::filesystem::path keyboardConfiguration;  // the system's keyboard file, read next
+};
+
+// The X server's layout when display connects, else the one the keyboard configuration names,
+// else "us"; nullptr when not even "us" can be built.
+std::unique_ptr<KeyboardLayout> LoadActiveKeyboardLayout(const ActiveLayoutSources& sources);
+
+// The keymap names of a keyboard configuration file in the shell format of
+// /etc/default/keyboard (XKBMODEL, XKBLAYOUT, XKBVARIANT, XKBOPTIONS); nothing when the text
+// names no layout.
+std::optional<KeymapNames> ParseKeyboardConfiguration(std::string_view text);
+
+}  // namespace orvex::platform

@@ -1,0 +1,32 @@
+#include "storage/MacroLibrary.h"
+
+#include <memory>
+
+#include "device/model/TextField.h"
+#include "storage/RecordNames.h"
+
+namespace orvex::storage {
+
+MacroLibraryStore::MacroLibraryStore(const std::filesystem::path& dataDirectory, DescriptorWriter write)
+    : file_(StoreFolder(dataDirectory) / "macro.data", {0, sizeof(MacroRecord)}, std::move(write)) {}
+
+StoreLoadReport MacroLibraryStore::LoadMacroLibrary(MacroLibrary& macros) {
+    return file_.Load([&macros](std::span<const std::byte>, std::span<const std::byte> records, StoreLoadReport&) {
+        AppendRecordImages(macros, records);
+    });
+}
+
+bool MacroLibraryStore::SaveMacroLibrary(const MacroLibrary& macros, std::string& error) {
+    return file_.Write([&macros] { return JoinRecordImages({}, macros); }, error);
+}
+
+MacroRecord& CreateMacro(MacroLibrary& macros, std::u16string_view addMacroText, MacroLibraryStore& store,
+                         std::string& saveError) {
+    auto macro = std::make_unique<MacroRecord>();
+    WriteTextField(macro->name, NewRecordName(macros, addMacroText));
+    MacroRecord& added = macros.Append(std::move(macro));
+    store.SaveMacroLibrary(macros, saveError);
+    return added;
+}
+
+}  // namespace orvex::storage

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "device/model/MacroRecord.h"
+#include "storage/FileBytes.h"
+#include "storage/RecordList.h"
+#include "storage/StoreFile.h"
+
+namespace orvex::storage {
+
+// The user's macros in library order.
+using MacroLibrary = RecordList<MacroRecord>;
+
+// The macro library "ms_1/macro.data" below the data folder: the macros' record images back to
+// back, no header; an empty library is an empty file.
+class MacroLibraryStore {
+public:
+    explicit MacroLibraryStore(const std::filesystem::path& dataDirectory, DescriptorWriter write = WriteAll);
+
+    [[nodiscard]] const std::filesystem::path& Path() const { return file_.Path(); }
+
+    // Fills macros (empty) from the file. A partial last record is dropped; a missing file or one
+    // without a complete record leaves the library empty and creates no file.
+    StoreLoadReport LoadMacroLibrary(MacroLibrary& macros);
+
+    // Rewrites the file; the old file stays as it was when this fails.
+    bool SaveMacroLibrary(const MacroLibrary& macros, std::string& error);
+
+private:
+    StoreFile file_;
+};
+
+// Appends an empty macro with a free name (addMacroText, the "add_macro_text" language text,
+// followed by the library's length plus one, with "_1", "_2", ... added while taken) and saves
+// the library; saveError says why a failed save failed. Returns the new macro.
+MacroRecord& CreateMacro(MacroLibrary& macros, std::u16string_view addMacroText, MacroLibraryStore& store,
+                         std::string& saveError);
+
+}  // namespace orvex::storage

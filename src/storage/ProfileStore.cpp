@@ -1,0 +1,48 @@
+#include "storage/ProfileStore.h"
+
+#include <memory>
+
+#include "device/model/RecordImage.h"
+#include "device/model/TextField.h"
+#include "storage/RecordNames.h"
+
+namespace orvex::storage {
+
+ProfileStore::ProfileStore(const std::filesystem::path& dataDirectory, DescriptorWriter write)
+    : file_(StoreFolder(dataDirectory) / "pro.data", {sizeof(ProfileStoreHeader), sizeof(ProfileRecord)},
+            std::move(write)) {}
+
+StoreLoadReport ProfileStore::LoadProfileStore(ProfileList& profiles, std::u16string_view addProfileText) {
+    StoreLoadReport report = file_.Load([&profiles](std::span<const std::byte> header,
+                                                    std::span<const std::byte> records, StoreLoadReport& found) {
+        ReadImage(profiles.Header(), header);
+        AppendRecordImages(profiles, records);
+        if (profiles.Current() == nullptr) {
+            profiles.Select(0);
+            found.indexReset = true;
+        }
+    });
+    if (report.condition == StoreCondition::Missing || report.condition == StoreCondition::Unusable) {
+        profiles.Header().currentProfileIndex = 0;
+        profiles.Header().reserved.fill(std::byte{0});
+        CreateDefaultProfile(profiles, addProfileText);
+        std::string saveError;
+        if (!SaveProfileStore(profiles, saveError)) {
+            AddError(report.error, saveError);
+        }
+    }
+    return report;
+}
+
+bool ProfileStore::SaveProfileStore(const ProfileList& profiles, std::string& error) {
+    return file_.Write([&profiles] { return JoinRecordImages(ImageOf(profiles.Header()), profiles); }, error);
+}
+
+ProfileRecord& CreateDefaultProfile(ProfileList& profiles, std::u16string_view addProfileText) {
+    auto profile = std::make_unique<ProfileRecord>();
+    ApplyDefaults(*profile);
+    WriteTextField(profile->name, NewRecordName(profiles, addProfileText));
+    return profiles.Append(std::move(profile));
+}
+
+}  // namespace orvex::storage

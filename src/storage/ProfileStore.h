@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "device/model/ProfileRecord.h"
+#include "storage/FileBytes.h"
+#include "storage/ProfileList.h"
+#include "storage/StoreFile.h"
+
+namespace orvex::storage {
+
+// The profile store "ms_1/pro.data" below the data folder: the header block, then every
+// profile's record image in list order. The number of profiles follows from the file length.
+class ProfileStore {
+public:
+    explicit ProfileStore(const std::filesystem::path& dataDirectory, DescriptorWriter write = WriteAll);
+
+    [[nodiscard]] const std::filesystem::path& Path() const { return file_.Path(); }
+
+    // Fills profiles (empty) from the file. A damaged file keeps its complete records, and an
+    // out-of-range current index becomes 0. A missing or unusable store gets a zero header and
+    // one default profile named after addProfileText (the "add_profile_text" language text), and
+    // is saved at once.
+    StoreLoadReport LoadProfileStore(ProfileList& profiles, std::u16string_view addProfileText);
+
+    // Rewrites the file from the header and the profiles; the old file stays as it was when this
+    // fails. Safe to call from several threads (see StoreFile::Write).
+    bool SaveProfileStore(const ProfileList& profiles, std::string& error);
+
+private:
+    StoreFile file_;
+};
+
+// Appends a profile with the factory settings and a free name: addProfileText followed by the
+// list's length plus one, with "_1", "_2", ... added while that is taken.
+ProfileRecord& CreateDefaultProfile(ProfileList& profiles, std::u16string_view addProfileText);
+
+}  // namespace orvex::storage

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace orvex::storage {
+
+// An ordered list of records, each its own heap block owned by the list. List order is file
+// order and display order. References to records stay valid while records are appended.
+template <class Record>
+class RecordList {
+public:
+    [[nodiscard]] std::size_t Size() const { return records_.size(); }
+    [[nodiscard]] bool Empty() const { return records_.empty(); }
+
+    [[nodiscard]] Record& At(std::size_t index) { return *records_.at(index); }
+    [[nodiscard]] const Record& At(std::size_t index) const { return *records_.at(index); }
+
+    // Takes ownership of record and returns it, now the last entry.
+    Record& Append(std::unique_ptr<Record> record) {
+        records_.push_back(std::move(record));
+        return *records_.back();
+    }
+
+private:
+    std::vector<std::unique_ptr<Record>> records_;
+};
+
+}  // namespace orvex::storage

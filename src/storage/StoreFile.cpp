@@ -1,0 +1,132 @@
+#include "storage/StoreFile.h"
+
+#include <system_error>
+#include <utility>
+
+namespace orvex::storage {
+namespace {
+
+bool Exists(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(file, error));
+}
+
+}  // namespace
+
+std::filesystem::path StoreFolder(const std::filesystem::path& dataDirectory) { return dataDirectory / "ms_1"; }
+
+void AddError(std::string& errors, const std::string& error) {
+    if (!errors.empty()) {
+        errors += "; ";
+    }
+    errors += error;
+}
+
+StoreFile::StoreFile(std::filesystem::path file, StoreLayout layout, DescriptorWriter write)
+    : file_(std::move(file)), layout_(layout), write_(std::move(write)) {}
+
+StoreLoadReport StoreFile::Load(const ImageReader& read) {
+    StoreLoadReport report;
+    std::string readError;
+    std::optional<std::vector<std::byte>> content = ReadFileBytes(file_, readError);
+    if (!content) {
+        if (!Exists(file_)) {
+            report.condition = StoreCondition::Missing;
+            return report;
+        }
+        report.condition = StoreCondition::Unusable;
+        report.error = readError;
+    } else {
+        const std::size_t size = content->size();
+        const std::size_t records = size < layout_.headerSize ? 0 : (size - layout_.headerSize) / layout_.recordSize;
+        const bool emptyWithoutHeader = size == 0 && layout_.headerSize == 0;
+        if (records == 0 && !emptyWithoutHeader) {
+            report.condition = StoreCondition::Unusable;
+            report.bytesDropped = size;
+        } else {
+            const std::size_t used = layout_.headerSize + records * layout_.recordSize;
+            const std::span<const std::byte> bytes(*content);
+            report.recordsKept = records;
+            report.bytesDropped = size - used;
+            read(bytes.first(layout_.headerSize), bytes.subspan(layout_.headerSize, used - layout_.headerSize), report);
+            const bool damaged = report.bytesDropped > 0 || report.indexReset;
+            report.condition = damaged ? StoreCondition::Repaired : StoreCondition::Intact;
+        }
+    }
+    if (report.condition == StoreCondition::Repaired || report.condition == StoreCondition::Unusable) {
+        const std::lock_guard lock(mutex_);
+        damaged_ = DamagedOriginal{std::move(content)};
+        report.originalCopy = KeepDamagedOriginal(report.error);
+    }
+    return report;
+}
+
+bool StoreFile::Write(const std::function<std::vector<std::byte>()>& makeImage, std::string& error) {
+    const std::lock_guard lock(mutex_);
+    if (damaged_) {
+        std::string keepError;
+        if (KeepDamagedOriginal(keepError).empty()) {
+            error = "not written, to keep the damaged original: " + keepError;
+            return false;
+        }
+    }
+    std::error_code ignored;  // a folder that cannot be created makes the write fail and say why
+    std::filesystem::create_directories(file_.parent_path(), ignored);
+    return WriteFileAtomically(file_, makeImage(), error, write_);
+}
+
+std::filesystem::path StoreFile::KeepDamagedOriginal(std::string& error) {
+    std::string keepError;
+    const std::filesystem::path kept =
+        damaged_->content ? CopyAside(*damaged_->content, keepError) : MoveAside(keepError);
+    if (kept.empty()) {
+        AddError(error, "cannot keep the damaged original: " + keepError);
+    } else {
+        damaged_.reset();
+    }
+    return kept;
+}
+
+std::filesystem::path StoreFile::CopyAside(const std::vector<std::byte>& content, std::string& error) const {
+    for (unsigned number = 0;; ++number) {
+        const std::filesystem::path candidate = AsideName(number);
+        if (WriteNewFile(candidate, content, error)) {
+            return candidate;
+        }
+        if (!Exists(candidate)) {
+            return {};
+        }
+        std::string ignored;
+        if (ReadFileBytes(candidate, ignored) == content) {
+            return candidate;  // kept by an earlier load of the same damaged file
+        }
+    }
+}
+
+std::filesystem::path StoreFile::MoveAside(std::string& error) const {
+    for (unsigned number = 0;; ++number) {
+        const std::filesystem::path candidate = AsideName(number);
+        if (Exists(candidate)) {
+            continue;
+        }
+        std::error_code renameError;
+        std::filesystem::rename(file_, candidate, renameError);
+        if (renameError) {
+            error = file_.string() + ": " + renameError.message();
+            return {};
+        }
+        return candidate;
+    }
+}
+
+std::filesystem::path StoreFile::AsideName(unsigned number) const {
+    std::filesystem::path name = file_;
+    name += ".bad";
+    if (number > 0) {
+        name += ".";
+        name += std::to_string(number);
+    }
+    return name;
+}
+
+}  // namespace orvex::storage

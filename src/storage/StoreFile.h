@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "device/model/RecordImage.h"
+#include "storage/FileBytes.h"
+#include "storage/RecordList.h"
+
+namespace orvex::storage {
+
+// Folder of the profile store and the macro library below the data folder.
+std::filesystem::path StoreFolder(const std::filesystem::path& dataDirectory);
+
+// How a store file was found when it was loaded.
+enum class StoreCondition {
+    Intact,    // well-formed; all of it was loaded
+    Missing,   // no file: the store starts afresh
+    Repaired,  // damaged: its complete records were loaded, the rest was left out
+    Unusable,  // unreadable or without a single complete record: starts afresh like a missing one
+};
+
+// What loading a store found and did, for the caller to report.
+struct StoreLoadReport {
+    StoreCondition condition = StoreCondition::Intact;
+    std::size_t recordsKept = 0;
+    std::size_t bytesDropped = 0;        // bytes of the file left unused
+    bool indexReset = false;             // the current-profile index was out of range and is now 0
+    std::filesystem::path originalCopy;  // where the damaged original is kept, when it was kept
+    std::string error;                   // what failed (reading, keeping the original, saving); empty when nothing did
+};
+
+// A store file: a fixed header (possibly empty) followed by records of one size.
+struct StoreLayout {
+    std::size_t headerSize;
+    std::size_t recordSize;
+};
+
+// One store file. A damaged file is never silently replaced: before anything can overwrite it,
+// the original is kept beside it as "<name>.bad" (then "<name>.bad.1", "<name>.bad.2", ... when
+// those hold something else; a copy with the same content is reused, and a file that cannot be
+// read is moved there instead). Writes are atomic and serialised by one lock.
+class StoreFile {
+public:
+    // Takes the header and the complete records of a loaded file; may set report.indexReset.
+    using ImageReader = std::function<void(std::span<const std::byte> header, std::span<const std::byte> records,
+                                           StoreLoadReport& report)>;
+
+    StoreFile(std::filesystem::path file, StoreLayout layout, DescriptorWriter write);
+
+    [[nodiscard]] const std::filesystem::path& Path() const { return file_; }
+
+    // Reads the file and hands its usable part to read. A file that holds a header and at least
+    // one complete record (or, without a header, nothing at all) is used; a partial tail is
+    // dropped. A file that cannot be read or holds no complete record is Unusable and read is not
+    // called: the caller starts afresh as for a Missing one.
+    StoreLoadReport Load(const ImageReader& read);
+
+    // Replaces the file with the image makeImage builds, creating the store folder when needed.
+    // The image is built and written under the lock, so concurrent saves never overlap and each
+    // writes the state it finds when its turn comes; the list must not change meanwhile (callers
+    // guard their changes and saves with their own lock). While the damaged original could not
+    // be kept, each write first tries again and is refused if that fails.
+    bool Write(const std::function<std::vector<std::byte>()>& makeImage, std::string& error);
+
+private:
+    // The original of a damaged file until it is kept: its content, or nothing when unreadable.
+    struct DamagedOriginal {
+        std::optional<std::vector<std::byte>> content;
+    };
+
+    std::filesystem::path KeepDamagedOriginal(std::string& error);
+    std::filesystem::path CopyAside(const std::vector<std::byte>& content, std::string& error) const;
+    std::filesystem::path MoveAside(std::string& error) const;
+    [[nodiscard]] std::filesystem::path AsideName(unsigned number) const;
+
+    std::filesystem::path file_;
+    StoreLayout layout_;
+    DescriptorWriter write_;
+    std::mutex mutex_;
+    std::optional<DamagedOriginal> damaged_;
+};
+
+// Appends one record per sizeof(Record) bytes of images.
+template <class Record>
+void AppendRecordImages(RecordList<Record>& records, std::span<const std::byte> images) {
+    for (std::size_t offset = 0; offset + sizeof(Record) <= images.size(); offset += sizeof(Record)) {
+        auto record = std::make_unique<Record>();
+        ReadImage(*record, images.subspan(offset, sizeof(Record)));
+        records.Append(std::move(record));
+    }
+}
+
+// The images of all records, in list order, after prefix.
+template <class Record>
+std::vector<std::byte> JoinRecordImages(std::span<const std::byte> prefix, const RecordList<Record>& records) {
+    std::vector<std::byte> image;
+    image.reserve(prefix.size() + records.Size() * sizeof(Record));
+    image.insert(image.end(), prefix.begin(), prefix.end());
+    for (std::size_t index = 0; index < records.Size(); ++index) {
+        const auto bytes = ImageOf(records.At(index));
+        image.insert(image.end(), bytes.begin(), bytes.end());
+    }
+    return image;
+}
+
+// Adds error to the errors already in errors, separated by "; ".
+void AddError(std::string& errors, const std::string& error);
+
+}  // namespace orvex::storage

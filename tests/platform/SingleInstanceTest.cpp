@@ -1,0 +1,269 @@
+#include "platform/linux/LocalSocketInstance.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "platform/fake/ManualEventLoop.h"
+#include "support/TempDir.h"
+
+namespace orvex::platform {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The first instance's main window (and its dialog): counts show requests, other messages and
+// timers, and runs the test's reaction to a show request.
+class MainWindow final : public MessageSink {
+public:
+    void OnMessage(const Message& message) override {
+        if (message.id != SingleInstance::kShowWindowMessage) {
+            ++otherMessages;
+            return;
+        }
+        EXPECT_EQ(message.wParam, 0u);
+        EXPECT_EQ(message.lParam, 0);
+        ++shows;
+        if (onShow) {
+            onShow();
+        }
+    }
+    void OnTimer(TimerId /*id*/) override { ++timersFired; }
+
+    int shows = 0;
+    int otherMessages = 0;
+    int timersFired = 0;
+    std::function<void()> onShow;
+};
+
+// A later instance asking on its own thread, as a separate process would; afterAnswer runs on
+// that thread as soon as NotifyExisting returns.
+class Notifier {
+public:
+    explicit Notifier(std::unique_ptr<LocalSocketInstance> instance, std::function<void()> afterAnswer = {})
+        : instance_(std::move(instance)), thread_([this, afterAnswer] {
+              answered_ = instance_->NotifyExisting();
+              if (afterAnswer) {
+                  afterAnswer();
+              }
+              done_ = true;
+          }) {}
+    ~Notifier() { thread_.join(); }
+    Notifier(const Notifier&) = delete;
+    Notifier& operator=(const Notifier&) = delete;
+
+    [[nodiscard]] bool Done() const { return done_; }
+    [[nodiscard]] bool Answered() const { return answered_; }
+
+private:
+    std::unique_ptr<LocalSocketInstance> instance_;
+    std::atomic<bool> answered_ = false;
+    std::atomic<bool> done_ = false;
+    std::thread thread_;
+};
+
+sockaddr_un AddressOf(const std::filesystem::path& file) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, file.c_str(), sizeof(address.sun_path) - 1);
+    return address;
+}
+
+class SingleInstanceTest : public testing::Test {
+protected:
+    [[nodiscard]] std::unique_ptr<LocalSocketInstance> Acquire() const {
+        return LocalSocketInstance::Acquire(folder.path(), "ORVEX");
+    }
+
+    test::TempDir folder;
+    fake::ManualEventLoop loop;
+    MainWindow window;
+};
+
+TEST_F(SingleInstanceTest, ASecondInstanceWaitsUntilTheFirstHasHandledTheShowRequest) {
+    const auto first = Acquire();
+    ASSERT_FALSE(first->AnotherInstanceRuns());
+    first->Listen(loop, window);
+    auto second = Acquire();
+    ASSERT_TRUE(second->AnotherInstanceRuns());
+
+    // The handler runs a modal dialog: a nested loop over 2000 ms of timers, then until the
+    // user, on another thread, closes it.
+    const auto dialog = loop.CreateWindow(window);
+    std::atomic<bool> handlerReturned = false;
+    window.onShow = [&] {
+        dialog->SetTimer(52, milliseconds(2000));
+        loop.RunUntil([&] { return window.timersFired == 1; });
+        dialog->KillTimer(52);
+        constexpr MessageId kClose = 16;
+        std::thread user([&] { dialog->PostMessage(kClose); });
+        loop.RunUntil([&] { return window.otherMessages == 1; });
+        user.join();
+        dialog->Close();
+        handlerReturned = true;
+    };
+    std::atomic<bool> handlerHadReturnedAtTheAnswer = false;
+    {
+        Notifier notifier(std::move(second), [&] { handlerHadReturnedAtTheAnswer = handlerReturned.load(); });
+        loop.RunUntil([&] { return notifier.Done(); });
+        EXPECT_TRUE(notifier.Answered());
+    }
+    EXPECT_EQ(window.shows, 1);
+    EXPECT_TRUE(handlerHadReturnedAtTheAnswer);
+}
+
+TEST_F(SingleInstanceTest, RequestsArrivingWhileOneIsHandledAreServedInsideItsNestedLoop) {
+    const auto first = Acquire();
+    first->Listen(loop, window);
+    Notifier early(Acquire());
+    Notifier late(Acquire());
+
+    // The first request's dialog stays open until the other request has been answered.
+    window.onShow = [&] {
+        if (window.shows == 1) {
+            loop.RunUntil([&] { return early.Done() || late.Done(); });
+        }
+    };
+    loop.RunUntil([&] { return early.Done() && late.Done(); });
+
+    EXPECT_EQ(window.shows, 2);
+    EXPECT_TRUE(early.Answered());
+    EXPECT_TRUE(late.Answered());
+}
+
+TEST_F(SingleInstanceTest, ASocketLeftByACrashedInstanceIsReplaced) {
+    const std::filesystem::path socketFile = folder / "ORVEX";
+    {
+        const FileDescriptor crashed(::socket(AF_UNIX, SOCK_STREAM, 0));
+        const sockaddr_un address = AddressOf(socketFile);
+        ASSERT_EQ(::bind(crashed.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        ASSERT_EQ(::listen(crashed.Get(), 1), 0);
+    }
+    ASSERT_TRUE(std::filesystem::exists(socketFile));
+
+    const auto first = Acquire();
+    EXPECT_FALSE(first->AnotherInstanceRuns());
+    EXPECT_TRUE(Acquire()->AnotherInstanceRuns());
+}
+
+TEST_F(SingleInstanceTest, AFirstInstanceThatEndsLeavesNoAnswerAndFreesItsPlace) {
+    auto first = Acquire();
+    auto second = Acquire();
+    ASSERT_TRUE(second->AnotherInstanceRuns());
+
+    first.reset();
+
+    EXPECT_FALSE(second->NotifyExisting());
+    EXPECT_FALSE(std::filesystem::exists(folder / "ORVEX"));
+    EXPECT_FALSE(Acquire()->AnotherInstanceRuns());
+}
+
+TEST_F(SingleInstanceTest, AnUnreachableInstanceRunsAsTheFirstAndIgnoresListen) {
+    const auto instance = LocalSocketInstance::Acquire(folder / "missing-folder", "ORVEX");
+    EXPECT_FALSE(instance->AnotherInstanceRuns());
+    instance->Listen(loop, window);
+    EXPECT_FALSE(instance->NotifyExisting());
+}
+
+TEST(PrivateFolderTest, TakesTheRuntimeFolderOnlyWhenNobodyElseMayEnterIt) {
+    const test::TempDir root;
+    const std::filesystem::path privateRuntime = root / "runtime-private";
+    const std::filesystem::path sharedRuntime = root / "runtime-shared";
+    const std::filesystem::path fallback = root / ("orvex-" + std::to_string(::geteuid()));
+    ASSERT_EQ(::mkdir(privateRuntime.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(sharedRuntime.c_str(), 0755), 0);
+
+    struct Case {
+        std::string runtimeDirectory;
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {privateRuntime.string(), privateRuntime},
+        {sharedRuntime.string(), fallback},
+        {"", fallback},
+        {"relative/runtime", fallback},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.runtimeDirectory);
+        EXPECT_EQ(PrivateFolder(entry.runtimeDirectory, root.path()), entry.expected);
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(fallback.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+TEST(PrivateFolderTest, RefusesAFallbackThatOthersCanEnterOrThatIsALink) {
+    const test::TempDir shared;
+    const std::filesystem::path fallback = shared / ("orvex-" + std::to_string(::geteuid()));
+    ASSERT_EQ(::mkdir(fallback.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(fallback.c_str(), 0777), 0);
+    EXPECT_EQ(PrivateFolder("", shared.path()), std::nullopt);
+
+    const test::TempDir linked;
+    const test::TempDir target;
+    std::filesystem::create_directory_symlink(target.path(), linked / ("orvex-" + std::to_string(::geteuid())));
+    EXPECT_EQ(PrivateFolder("", linked.path()), std::nullopt);
+}
+
+TEST(PeerCredentialsTest, OnlyAPeerOfTheGivenUserPasses) {
+    int pair[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const FileDescriptor ours(pair[0]);
+    const FileDescriptor theirs(pair[1]);
+
+    EXPECT_TRUE(PeerRunsAs(ours.Get(), ::geteuid()));
+    EXPECT_FALSE(PeerRunsAs(ours.Get(), ::geteuid() + 1));
+    EXPECT_FALSE(PeerRunsAs(-1, ::geteuid()));
+}
+
+// Another user who gets past the folder's permissions is still refused by the credentials check.
+// Only root can start a process as another user, so the test needs root.
+TEST_F(SingleInstanceTest, ARequestOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as another user";
+    }
+    const auto first = Acquire();
+    first->Listen(loop, window);
+    const std::filesystem::path socketFile = folder / "ORVEX";
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(socketFile.c_str(), 0777), 0);
+    const sockaddr_un address = AddressOf(socketFile);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Exit codes: 0 answered, 1 refused (closed without answer), 2 other failure or timeout.
+        constexpr uid_t kNobody = 65534;
+        if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0) {
+            ::_exit(2);
+        }
+        const int connection = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const timeval timeout{5, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+        if (::connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            ::_exit(2);
+        }
+        char answer = 0;
+        const ssize_t received = ::recv(connection, &answer, 1, 0);
+        ::_exit(received == 1 ? 0 : received == 0 ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    loop.RunPending();
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(window.shows, 0);
+}
+
+}  // namespace
+}  // namespace orvex::platform

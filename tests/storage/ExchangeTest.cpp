@@ -1,0 +1,172 @@
+#include "storage/Exchange.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "storage/RecordNames.h"
+#include "storage/StoreFile.h"
+#include "storage/StoreTestSupport.h"
+#include "support/TempDir.h"
+
+namespace orvex::storage {
+namespace {
+
+using ::testing::HasSubstr;
+using test::Bytes;
+using test::ReadBytes;
+using test::WriteBytes;
+
+void AssignMacro(ProfileRecord& profile, std::size_t entry, std::u16string_view name, std::uint16_t eventCount,
+                 std::int32_t loopCount) {
+    ButtonSlot& slot = profile.buttons[entry];
+    slot.assignment = kKindMacro;
+    WriteTextField(slot.macroName, name);
+    slot.macroEventCount = eventCount;
+    slot.macroLoopCount = loopCount;
+    slot.macroIndex = 7;  // a position in the exporting computer's library
+    for (std::uint16_t i = 0; i < eventCount; ++i) {
+        slot.macroEvents[i] = {static_cast<std::uint8_t>(4 + i / 2), i % 2 == 0 ? kActionPressed : kActionReleased,
+                               static_cast<std::uint16_t>(10 * i)};
+    }
+}
+
+std::unique_ptr<MacroRecord> NamedMacro(std::u16string_view name) {
+    auto macro = std::make_unique<MacroRecord>();
+    WriteTextField(macro->name, name);
+    macro->eventCount = 1;
+    return macro;
+}
+
+class ExchangeTest : public ::testing::Test {
+protected:
+    std::filesystem::path File(const std::string& name) const { return dir_.path() / name; }
+    std::filesystem::path LibraryPath() const { return dir_.path() / "ms_1" / "macro.data"; }
+
+    orvex::test::TempDir dir_;
+    MacroLibraryStore library_{dir_.path()};
+    ProfileList profiles_;
+    MacroLibrary macros_;
+};
+
+TEST_F(ExchangeTest, ExportingAndImportingAProfileAddsACopyWithItsMacrosRelinked) {
+    ProfileRecord& game = profiles_.Append(test::NamedProfile(u"Game"));
+    AssignMacro(game, 2, u"Fast", 4, 3);
+    AssignMacro(game, 5, u"Slow", 46, 1);
+    AssignMacro(game, 20, u"Never", 2, 1);  // entries past the mouse's buttons are not looked at
+    macros_.Append(NamedMacro(u"fast"));
+
+    std::string error;
+    ASSERT_TRUE(ExportProfile(game, File("game.pro"), error)) << error;
+    EXPECT_EQ(ReadBytes(File("game.pro")), Bytes(ImageOf(game).begin(), ImageOf(game).end()));
+    const auto imported = ImportProfile(File("game.pro"), profiles_, macros_, library_, error);
+    ASSERT_TRUE(imported) << error;
+
+    EXPECT_EQ(imported->index, 1u);
+    EXPECT_EQ(imported->macrosAdded, 2u);
+    EXPECT_FALSE(imported->shortFile);
+    EXPECT_EQ(imported->libraryError, "");
+    ASSERT_EQ(macros_.Size(), 3u);
+    const MacroRecord& fast = macros_.At(1);
+    EXPECT_EQ(NameOf(fast), u"Fast_1");
+    EXPECT_EQ(fast.loopCount, 3);
+    EXPECT_EQ(fast.eventCount, 4);
+    EXPECT_EQ(std::memcmp(&fast.events, &game.buttons[2].macroEvents, sizeof(MacroEvents)), 0);
+    EXPECT_EQ(NameOf(macros_.At(2)), u"Slow");
+    EXPECT_EQ(macros_.At(2).eventCount, 46);
+    EXPECT_EQ(ReadBytes(LibraryPath()), JoinRecordImages({}, macros_));
+
+    // Byte-identical apart from the name and the re-linked macro fields.
+    const ProfileRecord& copy = profiles_.At(1);
+    auto expected = std::make_unique<ProfileRecord>(game);
+    WriteTextField(expected->name, u"Game_1");
+    WriteTextField(expected->buttons[2].macroName, u"Fast_1");
+    expected->buttons[2].macroIndex = 1;
+    expected->buttons[5].macroIndex = 2;
+    EXPECT_EQ(NameOf(copy), u"Game_1");
+    EXPECT_EQ(std::memcmp(expected.get(), &copy, sizeof(ProfileRecord)), 0);
+}
+
+TEST_F(ExchangeTest, ImportingAProfileWithoutMacrosLeavesTheLibraryAlone) {
+    std::string error;
+    ASSERT_TRUE(ExportProfile(*test::NamedProfile(u"Plain"), File("plain.pro"), error)) << error;
+    const auto imported = ImportProfile(File("plain.pro"), profiles_, macros_, library_, error);
+    ASSERT_TRUE(imported) << error;
+    EXPECT_EQ(NameOf(profiles_.At(imported->index)), u"Plain");
+    EXPECT_EQ(imported->macrosAdded, 0u);
+    EXPECT_TRUE(macros_.Empty());
+    EXPECT_FALSE(std::filesystem::exists(LibraryPath()));
+}
+
+TEST_F(ExchangeTest, ImportedMacrosGetFreeNamesIgnoringCase) {
+    macros_.Append(NamedMacro(u"M"));
+    macros_.Append(NamedMacro(u"fast"));
+    std::string error;
+    ASSERT_TRUE(ExportMacro(*NamedMacro(u"M"), File("m.macro"), error)) << error;
+    ASSERT_TRUE(ExportMacro(*NamedMacro(u"FAST"), File("fast.macro"), error)) << error;
+
+    std::vector<std::u16string> names;
+    for (const char* file : {"m.macro", "m.macro", "m.macro", "fast.macro"}) {
+        const auto imported = ImportMacro(File(file), macros_, library_, error);
+        ASSERT_TRUE(imported) << error;
+        EXPECT_EQ(imported->libraryError, "");
+        names.push_back(NameOf(macros_.At(imported->index)));
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"M_1", u"M_2", u"M_3", u"FAST_1"}));
+    EXPECT_EQ(ReadBytes(LibraryPath()), JoinRecordImages({}, macros_));
+}
+
+TEST_F(ExchangeTest, ShortFilesReadAsZeroAndUnterminatedNamesAreCut) {
+    auto profile = test::NamedProfile(u"Short");
+    const auto image = ImageOf(*profile);
+    WriteBytes(File("short.pro"), image.first(2400));
+    auto unterminated = test::NamedProfile(u"");
+    unterminated->name.fill(u'N');
+    WriteBytes(File("long-name.pro"), ImageOf(*unterminated));
+    std::string error;
+
+    const auto shortProfile = ImportProfile(File("short.pro"), profiles_, macros_, library_, error);
+    ASSERT_TRUE(shortProfile) << error;
+    EXPECT_TRUE(shortProfile->shortFile);
+    const Bytes loaded(ImageOf(profiles_.At(shortProfile->index)).begin(), ImageOf(profiles_.At(shortProfile->index)).end());
+    EXPECT_EQ(Bytes(loaded.begin(), loaded.begin() + 2400), Bytes(image.begin(), image.begin() + 2400));
+    EXPECT_EQ(Bytes(loaded.begin() + 2400, loaded.end()), Bytes(sizeof(ProfileRecord) - 2400, std::byte{0}));
+
+    const auto longName = ImportProfile(File("long-name.pro"), profiles_, macros_, library_, error);
+    ASSERT_TRUE(longName) << error;
+    EXPECT_EQ(NameOf(profiles_.At(longName->index)), std::u16string(99, u'N'));
+
+    MacroRecord macro;
+    macro.name.fill(u'M');
+    WriteBytes(File("long-name.macro"), ImageOf(macro));
+    WriteBytes(File("short.macro"), ImageOf(*NamedMacro(u"Tiny")).first(10));
+    const auto longMacro = ImportMacro(File("long-name.macro"), macros_, library_, error);
+    const auto shortMacro = ImportMacro(File("short.macro"), macros_, library_, error);
+    ASSERT_TRUE(longMacro && shortMacro) << error;
+    EXPECT_EQ(NameOf(macros_.At(longMacro->index)), std::u16string(23, u'M'));
+    EXPECT_TRUE(shortMacro->shortFile);
+    EXPECT_EQ(NameOf(macros_.At(shortMacro->index)), u"Tiny");
+    EXPECT_EQ(macros_.At(shortMacro->index).eventCount, 0);
+}
+
+TEST_F(ExchangeTest, AnUnreadableFileChangesNothing) {
+    std::string error;
+    EXPECT_FALSE(ImportProfile(File("missing.pro"), profiles_, macros_, library_, error));
+    EXPECT_THAT(error, HasSubstr("missing.pro"));
+    EXPECT_FALSE(ImportMacro(File("missing.macro"), macros_, library_, error));
+    EXPECT_TRUE(profiles_.Empty());
+    EXPECT_TRUE(macros_.Empty());
+    EXPECT_FALSE(std::filesystem::exists(LibraryPath()));
+}
+
+TEST_F(ExchangeTest, ExportReplacesAnExistingFileWhole) {
+    WriteBytes(File("old.macro"), Bytes(50000, std::byte{0x55}));
+    const auto macro = NamedMacro(u"New");
+    std::string error;
+    ASSERT_TRUE(ExportMacro(*macro, File("old.macro"), error)) << error;
+    EXPECT_EQ(ReadBytes(File("old.macro")), Bytes(ImageOf(*macro).begin(), ImageOf(*macro).end()));
+}
+
+}  // namespace
+}  // namespace orvex::storage

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] virtual Rect DesktopWorkArea() const = 0;
     [[nodiscard]] virtual Rect PrimaryScreen() const = 0;
     [[nodiscard]] virtual Point CursorPosition() const = 0;
+    // Whether the desktop shows tray icons; without it a hidden window cannot be called back.
+    [[nodiscard]] virtual bool HasNotificationArea() const = 0;
 };
 
 }  // namespace orvex::toolkit

@@ -169,6 +169,18 @@ bool UserInput::MoveWindow(WindowImplBase& window, Point topLeft) {
     return true;
 }
 
+bool UserInput::MinimizeWindow(WindowImplBase& window, bool minimized) {
+    if (!window.IsOpen()) {
+        return false;
+    }
+    if (minimized) {
+        window.Minimize();
+    } else {
+        window.Restore();
+    }
+    return true;
+}
+
 bool UserInput::Reachable(const Control& control) {
     return control.Host() != nullptr && control.Host()->Window().IsOpen() && control.CanTakeInput();
 }

@@ -34,8 +34,9 @@
 // Menus and the tray icon: ChooseMenuItem (an enabled, visible item without a submenu of an
 // open menu) closes the menu and posts 1027 to its owner; DismissMenu closes it without a
 // command; ClickTrayIcon posts 1025 with the mouse message. CloseWindow is the window's close
-// button: Close(0). MoveWindow is the user dragging the window: its rectangle follows, nothing
-// is raised.
+// button: Close(0). MoveWindow is the user dragging the window: its rectangle follows;
+// MinimizeWindow the desktop minimising or restoring it (the task bar): its state follows.
+// Neither raises anything.
 
 #include <string_view>
 
@@ -72,6 +73,7 @@ public:
     static bool ClickTrayIcon(TrayIcon& icon, platform::LParam mouseMessage);
     static bool CloseWindow(WindowImplBase& window);
     static bool MoveWindow(WindowImplBase& window, Point topLeft);
+    static bool MinimizeWindow(WindowImplBase& window, bool minimized);
 
 private:
     static bool Reachable(const Control& control);

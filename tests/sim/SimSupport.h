@@ -9,22 +9,12 @@
 #include "device/model/SettingsReports.h"
 #include "sim/Channel.h"
 #include "sim/MacroChunkAssembler.h"
+#include "support/Profiles.h"
 
 namespace orvex::sim::test {
 
-inline std::unique_ptr<ProfileRecord> DefaultProfile() {
-    auto profile = std::make_unique<ProfileRecord>();
-    ApplyDefaults(*profile);
-    return profile;
-}
-
-inline void AssignMacro(ProfileRecord& profile, int buttonNumber, std::initializer_list<MacroEvent> events) {
-    ButtonSlot& slot = profile.buttons[static_cast<std::size_t>(buttonNumber - 1)];
-    slot.assignment = kKindMacro;
-    slot.macroLoopCount = 1;
-    std::copy(events.begin(), events.end(), slot.macroEvents.begin());
-    slot.macroEventCount = static_cast<std::uint16_t>(events.size());
-}
+using orvex::test::AssignMacro;
+using orvex::test::DefaultProfile;
 
 // A profile that differs from the factory settings in every report.
 inline std::unique_ptr<ProfileRecord> CustomProfile() {

@@ -28,4 +28,16 @@ inline const platform::XkbKeyboardLayout& XkbLayout(const std::string& layout, c
     return *entry;
 }
 
+// A layout of its own for code that keeps the layout it is given.
+inline std::shared_ptr<const platform::KeyboardLayout> NewXkbLayout(const std::string& layout) {
+    platform::KeymapNames names;
+    names.layout = layout;
+    std::string error;
+    std::shared_ptr<const platform::KeyboardLayout> built = platform::XkbKeyboardLayout::FromNames(names, error);
+    if (!built) {
+        throw std::runtime_error(error);
+    }
+    return built;
+}
+
 }  // namespace orvex::test

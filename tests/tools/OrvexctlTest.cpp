@@ -1,22 +1,31 @@
 #include "Orvexctl.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <span>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "device/model/ProfileRecord.h"
 #include "device/model/RecordImage.h"
 #include "device/model/TextField.h"
+#include "platform/DataFolderLock.h"
 #include "platform/linux/XkbKeyboardLayout.h"
+#include "sim/SimSupport.h"
+#include "support/SimulatedMouse.h"
 #include "support/TempDir.h"
 
 namespace orvex::cli {
 namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 struct CommandResult {
     int exitCode;
@@ -315,6 +324,30 @@ TEST_F(OrvexctlStoreTest, MacrosImportUnderFreeNamesAndExportByNameIgnoringCase)
     EXPECT_EQ(image.substr(0, 14), std::string("F\0a\0s\0t\0_\0" "1\0\0\0", 14));
 }
 
+TEST_F(OrvexctlStoreTest, ImportsWaitForTheRunningProgramToQuit) {
+    Store({"list"});
+    const std::string storeBefore = ReadAll(data_ / "ms_1" / "pro.data");
+    const auto profile = NewProfileFile("Work");
+    const auto macro = MacroFile("fast.macro", u"Fast");
+    {
+        // What the running program holds on its data folder for its whole life.
+        const platform::DataFolderLock program = platform::DataFolderLock::TryAcquire(data_);
+        ASSERT_TRUE(program.IsHeld());
+        for (const auto& arguments : {std::vector<std::string>{"import-profile", profile.string()},
+                                      std::vector<std::string>{"import-macro", macro.string()}}) {
+            const CommandResult run = Store(arguments);
+            EXPECT_EQ(run.exitCode, kExitFailure);
+            EXPECT_NE(run.err.find("Orvex is running"), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+        }
+        EXPECT_EQ(ReadAll(data_ / "ms_1" / "pro.data"), storeBefore);
+        EXPECT_FALSE(std::filesystem::exists(data_ / "ms_1" / "macro.data"));
+        EXPECT_EQ(Store({"list"}).exitCode, kExitOk) << "reading stays possible";
+    }
+    EXPECT_EQ(Store({"import-profile", profile.string()}).out, "Work\n");
+    EXPECT_EQ(Store({"import-macro", macro.string()}).out, "Fast\n");
+}
+
 TEST_F(OrvexctlStoreTest, ADamagedStoreIsReportedWithWhatWasKept) {
     Store({"list"});
     const auto store = data_ / "ms_1" / "pro.data";
@@ -347,6 +380,69 @@ TEST_F(OrvexctlStoreTest, Errors) {
     const CommandResult noFolder = Orvexctl({"--data-dir"});
     EXPECT_EQ(noFolder.exitCode, kExitError);
     EXPECT_NE(noFolder.err.find("--data-dir needs a folder"), std::string::npos);
+}
+
+// apply and status against the virtual mouse: the driver libraries of the program folder, with
+// the fake hidapi first on the library path (set by ctest for this program).
+
+TEST(OrvexctlMouseTest, ApplySendsEveryReportOverTheCable) {
+    const test::SimulatedMouse mouse("wired");
+    const auto profile = sim::test::CustomProfile();
+    const CommandResult run = Orvexctl({"apply", mouse.WriteProfile(*profile, "custom.pro").string()});
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_THAT(Lines(run.out), ElementsAre("report 0C, 10 bytes: sent over wired", "report 04, 56 bytes: sent over wired",
+                                            "report 05, 15 bytes: sent over wired", "report 06, 9 bytes: sent over wired",
+                                            "report 08, 59 bytes: sent over wired",
+                                            "report 09 (button 5), 131 bytes: sent over wired"));
+    EXPECT_EQ(mouse.Compare(*profile), "ok");
+}
+
+TEST(OrvexctlMouseTest, ApplyWithoutAMouseFails) {
+    const test::SimulatedMouse mouse("");
+    const CommandResult run =
+        Orvexctl({"apply", "--wait", "0", mouse.WriteProfile(*sim::test::DefaultProfile(), "default.pro").string()});
+    EXPECT_EQ(run.exitCode, kExitFailure);
+    EXPECT_THAT(run.err, HasSubstr("no mouse on the cable or behind the receiver"));
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(OrvexctlMouseTest, StatusShowsTheConnectionAndTheMousesMessages) {
+    const test::SimulatedMouse mouse("receiver", "200");
+    std::thread buttons([&mouse] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        mouse.Control("dpi-stage 3");
+        mouse.Control("light-effect 4");
+    });
+    const CommandResult run = Orvexctl({"status", "--seconds", "1"});
+    buttons.join();
+
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GE(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[0], "connection: wired never attached, receiver attached (mouse offline), mouse asleep");
+    EXPECT_EQ(lines[1], "receiver: battery 80% (discharging)");
+    EXPECT_EQ(lines[2], "connection: wired never attached, receiver attached (mouse online), mouse awake");
+    EXPECT_THAT(run.out, HasSubstr("\nreceiver: DPI stage 3\n"));
+    EXPECT_THAT(run.out, HasSubstr("\nreceiver: lighting effect 4\n"));
+}
+
+TEST(OrvexctlMouseTest, ArgumentAndFileErrors) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"apply", "--wait", "0", "/nonexistent/profile.pro"}, "cannot read"},
+        {{"apply", "--wait", "soon", "profile.pro"}, "--wait needs a number of seconds"},
+        {{"apply", "--wait", "3"}, "apply needs one profile file"},
+        {{"status", "--seconds", "-1"}, "--seconds needs a number of seconds"},
+        {{"status", "now"}, "status takes no argument but --seconds N"},
+        {{"status", "--seconds", "1", "2"}, "usage: orvexctl status"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult run = Orvexctl(c.arguments);
+        EXPECT_EQ(run.exitCode, kExitError) << c.arguments[1];
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+    }
 }
 
 }  // namespace

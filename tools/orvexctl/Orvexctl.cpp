@@ -1,17 +1,21 @@
 #include "Orvexctl.h"
 
 #include <array>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "MouseCommands.h"
 #include "ProfileDescription.h"
 #include "device/model/ProfileRecord.h"
 #include "device/model/RecordImage.h"
 #include "device/model/SettingsReports.h"
 #include "device/model/TextField.h"
 #include "macros/KeyTranslation.h"
+#include "platform/DataFolderLock.h"
 #include "storage/Exchange.h"
 #include "storage/FileBytes.h"
 #include "storage/MacroLibrary.h"
@@ -27,9 +31,14 @@ using Arguments = std::span<const std::string>;
 struct Command {
     std::string_view name;
     std::string_view usage;
-    std::size_t argumentCount;
+    std::size_t minArguments;
+    std::size_t maxArguments;
     std::function<int(Arguments, const CommandEnvironment&)> run;
 };
+
+constexpr std::chrono::seconds kDefaultChannelWait{5};
+constexpr std::chrono::seconds kDefaultWatchTime{10};
+constexpr std::chrono::seconds kLongestSecondsOption{24 * 60 * 60};
 
 std::string HexLine(const Report& report) {
     std::string line;
@@ -233,10 +242,28 @@ int SavedOrError(const std::string& saveError, const CommandEnvironment& environ
     return kExitError;
 }
 
+// Takes the data folder's lock for an import. A running program holds it: it keeps the stores
+// in memory and would write over the imported records with its next save, so the import is
+// refused. A folder without a lock file (not created yet) has no program working on it.
+std::optional<platform::DataFolderLock> LockForImport(const std::filesystem::path& dataDirectory,
+                                                      const CommandEnvironment& environment) {
+    platform::DataFolderLock lock = platform::DataFolderLock::TryAcquire(dataDirectory);
+    if (lock.GetStatus() == platform::DataFolderLock::Status::HeldElsewhere) {
+        environment.err << "orvexctl: Orvex is running and works on " << dataDirectory.string()
+                        << "; its next save would undo the import. Quit it (tray menu: Exit) and try again.\n";
+        return std::nullopt;
+    }
+    return lock;
+}
+
 // Imports a profile file as the program does (free name, its macros added to the library) and
 // makes it the current profile, as the program's import selects it.
 int ImportProfileFile(Arguments arguments, const CommandEnvironment& environment) {
     const std::filesystem::path dataDirectory = environment.dataDirectory();
+    const std::optional<platform::DataFolderLock> lock = LockForImport(dataDirectory, environment);
+    if (!lock) {
+        return kExitFailure;
+    }
     storage::ProfileStore profileStore(dataDirectory);
     storage::ProfileList profiles;
     storage::MacroLibraryStore macroStore(dataDirectory);
@@ -263,7 +290,12 @@ int ImportProfileFile(Arguments arguments, const CommandEnvironment& environment
 }
 
 int ImportMacroFile(Arguments arguments, const CommandEnvironment& environment) {
-    storage::MacroLibraryStore store(environment.dataDirectory());
+    const std::filesystem::path dataDirectory = environment.dataDirectory();
+    const std::optional<platform::DataFolderLock> lock = LockForImport(dataDirectory, environment);
+    if (!lock) {
+        return kExitFailure;
+    }
+    storage::MacroLibraryStore store(dataDirectory);
     storage::MacroLibrary macros;
     LoadMacros(store, macros, environment);
     std::string error;
@@ -277,18 +309,85 @@ int ImportMacroFile(Arguments arguments, const CommandEnvironment& environment) 
     return SavedOrError(imported->libraryError, environment);
 }
 
-const std::array<Command, 9> kCommands{{
-    {"new-profile", "new-profile NAME FILE       write a new profile with the factory settings", 2, NewProfile},
-    {"reports", "reports FILE                print the reports a full apply of the profile sends", 1, PrintReports},
-    {"show", "show FILE                   describe the profile", 1, ShowProfile},
-    {"list", "list                        list the stored profiles; * marks the current one", 0, ListProfiles},
-    {"macros", "macros                      list the stored macros with their event counts", 0, ListMacros},
-    {"export-profile", "export-profile NAME FILE    write the stored profile NAME to FILE", 2,
+// An option "NAME SECONDS" in front of the other arguments, and the arguments after it.
+struct SecondsOption {
+    std::chrono::seconds value;
+    Arguments rest;
+};
+
+// A whole number of seconds up to a day.
+std::optional<std::chrono::seconds> ParseSeconds(const std::string& text) {
+    unsigned seconds = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+    if (error != std::errc() || stop != end || seconds > kLongestSecondsOption.count()) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(seconds);
+}
+
+// Takes the option name from the front of arguments; fallback when it is not there, nothing
+// (with a message) when its value is not a whole number of seconds up to a day.
+std::optional<SecondsOption> TakeSecondsOption(Arguments arguments, std::string_view name,
+                                               std::chrono::seconds fallback, const CommandEnvironment& environment) {
+    if (arguments.empty() || arguments[0] != name) {
+        return SecondsOption{fallback, arguments};
+    }
+    const auto seconds = arguments.size() > 1 ? ParseSeconds(arguments[1]) : std::nullopt;
+    if (!seconds) {
+        environment.err << "orvexctl: " << name << " needs a number of seconds from 0 to "
+                        << kLongestSecondsOption.count() << '\n';
+        return std::nullopt;
+    }
+    return SecondsOption{*seconds, arguments.subspan(2)};
+}
+
+int ApplyProfile(Arguments arguments, const CommandEnvironment& environment) {
+    const auto wait = TakeSecondsOption(arguments, "--wait", kDefaultChannelWait, environment);
+    if (!wait) {
+        return kExitError;
+    }
+    if (wait->rest.size() != 1) {
+        environment.err << "orvexctl: apply needs one profile file\n";
+        return kExitError;
+    }
+    const auto profile = LoadProfileImage(wait->rest[0], environment);
+    if (!profile) {
+        return kExitError;
+    }
+    return ApplyToMouse(*profile, wait->value, environment);
+}
+
+int ShowMouseStatus(Arguments arguments, const CommandEnvironment& environment) {
+    const auto duration = TakeSecondsOption(arguments, "--seconds", kDefaultWatchTime, environment);
+    if (!duration) {
+        return kExitError;
+    }
+    if (!duration->rest.empty()) {
+        environment.err << "orvexctl: status takes no argument but --seconds N\n";
+        return kExitError;
+    }
+    return WatchMouse(duration->value, environment);
+}
+
+const std::array<Command, 11> kCommands{{
+    {"new-profile", "new-profile NAME FILE       write a new profile with the factory settings", 2, 2, NewProfile},
+    {"reports", "reports FILE                print the reports a full apply of the profile sends", 1, 1,
+     PrintReports},
+    {"show", "show FILE                   describe the profile", 1, 1, ShowProfile},
+    {"list", "list                        list the stored profiles; * marks the current one", 0, 0, ListProfiles},
+    {"macros", "macros                      list the stored macros with their event counts", 0, 0, ListMacros},
+    {"export-profile", "export-profile NAME FILE    write the stored profile NAME to FILE", 2, 2,
      ExportProfileByName},
-    {"export-macro", "export-macro NAME FILE      write the stored macro NAME to FILE", 2, ExportMacroByName},
-    {"import-profile", "import-profile FILE         add the profile of FILE to the store and select it", 1,
+    {"export-macro", "export-macro NAME FILE      write the stored macro NAME to FILE", 2, 2, ExportMacroByName},
+    {"import-profile", "import-profile FILE         add the profile of FILE to the store and select it", 1, 1,
      ImportProfileFile},
-    {"import-macro", "import-macro FILE           add the macro of FILE to the library", 1, ImportMacroFile},
+    {"import-macro", "import-macro FILE           add the macro of FILE to the library", 1, 1, ImportMacroFile},
+    {"apply", "apply [--wait S] FILE       send the profile to the mouse (every report); waits up to S seconds\n"
+              "                              (5) for the cable or the receiver's mouse",
+     1, 3, ApplyProfile},
+    {"status", "status [--seconds N]        show the connection and the mouse's messages for N seconds (10)", 0, 2,
+     ShowMouseStatus},
 }};
 
 int Usage(std::ostream& stream) {
@@ -320,7 +419,8 @@ int RunOrvexctl(Arguments arguments, const CommandEnvironment& environment) {
     }
     for (const Command& command : kCommands) {
         if (arguments[0] == command.name) {
-            if (arguments.size() - 1 != command.argumentCount) {
+            const std::size_t count = arguments.size() - 1;
+            if (count < command.minArguments || count > command.maxArguments) {
                 environment.err << "usage: orvexctl " << command.usage << '\n';
                 return kExitError;
             }

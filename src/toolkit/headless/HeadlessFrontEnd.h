@@ -46,6 +46,7 @@ public:
     void SetDesktopWorkArea(const Rect& area) { workArea_ = area; }
     void SetPrimaryScreen(const Rect& screen) { primaryScreen_ = screen; }
     void SetCursorPosition(Point position) { cursor_ = position; }
+    void SetNotificationArea(bool present) { notificationArea_ = present; }
 
     // Queues the answer for the next modal window; answers are used in the order given.
     void AnswerNextModal(ModalAnswer answer) { answers_.push_back(std::move(answer)); }
@@ -80,11 +81,13 @@ public:
     [[nodiscard]] Rect DesktopWorkArea() const override { return workArea_; }
     [[nodiscard]] Rect PrimaryScreen() const override { return primaryScreen_; }
     [[nodiscard]] Point CursorPosition() const override { return cursor_; }
+    [[nodiscard]] bool HasNotificationArea() const override { return notificationArea_; }
 
 private:
     Rect workArea_{0, 0, 1920, 1040};
     Rect primaryScreen_{0, 0, 1920, 1080};
     Point cursor_{1800, 1020};
+    bool notificationArea_ = true;
     std::deque<ModalAnswer> answers_;
     std::vector<std::string> modalHistory_;
     std::vector<WindowImplBase*> windows_;

@@ -1,0 +1,95 @@
+// Full applies against the virtual mouse in real time, over the cable and over the receiver. The
+// protocol's own pauses dominate; each run reports the pauses it asked for (pause_budget_ms, per
+// apply) and the measured time divided by them (ratio): what the program adds on top of the
+// mouse's processing time is ratio - 1.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+#include "device/model/ApplyEngine.h"
+#include "device/model/ProfileSession.h"
+#include "device/transport/HeadlessLink.h"
+#include "platform/SteadyClock.h"
+#include "platform/Trace.h"
+#include "sim/SimSupport.h"
+#include "support/SimulatedMouse.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+// The real clock, adding up every pause asked of it.
+class PauseCountingClock final : public orvex::platform::Clock {
+public:
+    [[nodiscard]] TimePoint Now() const override { return clock_.Now(); }
+    void SleepFor(Duration duration) override {
+        paused_ += duration.count();
+        clock_.SleepFor(duration);
+    }
+    [[nodiscard]] Duration Paused() const { return Duration(paused_.load()); }
+
+private:
+    orvex::platform::SteadyClock clock_;
+    std::atomic<Duration::rep> paused_{0};
+};
+
+class NoApplyUi final : public orvex::ApplyUi {
+public:
+    void StopReceiverWatchdog() override {}
+    void StartReceiverWatchdog(std::chrono::milliseconds) override {}
+    void ShowApplyRing(bool) override {}
+};
+
+// The driver libraries bind to the fake hidapi when it is loaded first, whatever the library path.
+void LoadFakeHidapi() {
+    static void* const fake = ::dlopen(ORVEX_SIM_LIB_DIR "/libhidapi-hidraw.so.0", RTLD_NOW | RTLD_GLOBAL);
+    benchmark::DoNotOptimize(fake);
+}
+
+void FullApplyInRealTime(benchmark::State& state, const char* channel) {
+    LoadFakeHidapi();
+    orvex::platform::SetTraceSink(nullptr);  // the receiver's "Wireless Send" lines
+    const orvex::test::SimulatedMouse mouse(channel, "1000");
+    PauseCountingClock clock;
+    orvex::HeadlessLink link(clock, nullptr);
+    if (!link.WaitForChannel(10s)) {
+        state.SkipWithError("the virtual mouse did not come up");
+        return;
+    }
+    const auto profile = orvex::sim::test::CustomProfile();
+    NoApplyUi ui;
+    Milliseconds measured{};
+    const auto pausedBefore = clock.Paused();
+    for (auto _ : state) {
+        orvex::ProfileSession session([] {});  // a new session sends everything
+        session.Lock().SelectCurrent(profile.get());
+        orvex::ApplyEngine engine(session, link.Sender(), ui, [] { return false; });
+        const auto start = std::chrono::steady_clock::now();
+        engine.ApplyChanges();
+        const Milliseconds elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count() / 1000.0);
+        measured += elapsed;
+    }
+    const Milliseconds paused = clock.Paused() - pausedBefore;
+    const auto applies = static_cast<double>(state.iterations());
+    state.counters["pause_budget_ms"] = paused.count() / applies;
+    state.counters["overhead_ms"] = (measured - paused).count() / applies;
+    state.counters["ratio"] = measured / paused;
+    if (mouse.Compare(*profile) != "ok") {
+        state.SkipWithError("the mouse does not hold the profile");
+    }
+}
+BENCHMARK_CAPTURE(FullApplyInRealTime, wired, "wired")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FullApplyInRealTime, receiver, "receiver")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

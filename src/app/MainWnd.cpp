@@ -1,0 +1,298 @@
+#include "app/MainWnd.h"
+
+#include <string>
+#include <utility>
+
+#include "app/MainWndRules.h"
+#include "device/transport/ApplyWorker.h"
+#include "platform/SingleInstance.h"
+#include "platform/Trace.h"
+#include "toolkit/Containers.h"
+#include "toolkit/Controls.h"
+#include "toolkit/MenuCommand.h"
+#include "toolkit/Toolkit.h"
+#include "ui/MsgWnd.h"
+#include "ui/WindowMessages.h"
+
+namespace orvex::app {
+namespace {
+
+// The tray menu opens this far above the pointer.
+constexpr int kTrayMenuLift = 50;
+// The DPI popup is created this large; it places and sizes itself.
+constexpr toolkit::Rect kPopupCreationRect{0, 0, 800, 800};
+
+}  // namespace
+
+void CMainWnd::InstanceRequestSink::OnMessage(const platform::Message& message) {
+    bool handled = false;
+    window_.HandleCustomMessage(message, handled);
+}
+
+CMainWnd::CMainWnd(MainWindowEnvironment environment) : environment_(std::move(environment)) {}
+
+CMainWnd::~CMainWnd() { RemoveVirtualWindow(ui::CMS_1_Page::kVirtualWindow); }
+
+void CMainWnd::InitWindow() {
+    AddVirtualWindow(std::string(ui::CMS_1_Page::kVirtualWindow), page_);
+    page_.Attach(*this, hook_.Table(), *environment_.keyboardLayout);
+    page_.Init();
+    SetIcon(std::string(kIcon));
+
+    const LanguageChoice language = StartupLanguage(environment_.dataDirectory, environment_.locale);
+    languageId_ = language.languageId;
+    GetToolkit().LoadLanguage(language.languageFile);
+    trayIcon_.Create(*this, std::string(kIcon), GetToolkit().GetResources().Text("mouse_name_text"));
+
+    minButton_ = FindControl<toolkit::Button>("min_btn");
+    exitButton_ = FindControl<toolkit::Button>("exit_btn");
+    languageCombo_ = FindControl<toolkit::Combo>("combo_lan");
+    deviceTabs_ = FindControl<toolkit::TabLayout>("device_tab_switch");
+    if (languageCombo_ != nullptr) {
+        languageCombo_->SelectItem(languageId_ - 1);
+    }
+    ShowTitle();
+
+    hook_.Load(environment_.libraryDirectory);
+    page_.LoadPageData(environment_.dataDirectory);
+    // The presence detection registers for device-interface notifications (message 537).
+}
+
+void CMainWnd::Notify(const toolkit::Notification& notification) {
+    if (!notification.virtualWindow.empty()) {
+        WindowImplBase::Notify(notification);  // the page's controls reach the page
+    } else if (notification.type == toolkit::notify::kClick) {
+        OnClick(notification);
+    } else if (notification.type == toolkit::notify::kItemSelect && languageCombo_ != nullptr &&
+               notification.sender == languageCombo_) {
+        SwitchLanguage(static_cast<int>(notification.wParam) + 1);
+    }
+}
+
+// The other buttons of the title bar ("skin_btn", "main_menu_btn", "btn_website") do nothing.
+void CMainWnd::OnClick(const toolkit::Notification& notification) {
+    if (notification.sender == nullptr) {
+        return;
+    }
+    if (notification.sender == exitButton_) {
+        CloseToNotificationArea();
+    } else if (notification.sender == minButton_) {
+        Minimize();
+    }
+}
+
+void CMainWnd::SwitchLanguage(int languageId) {
+    languageId_ = languageId;
+    GetToolkit().LoadLanguage(LanguageFileOf(languageId_));
+    ShowTitle();
+    page_.RefreshPage();
+    std::string error;
+    if (!SaveLanguageSetting(environment_.dataDirectory, languageId_, error)) {
+        platform::Trace("language setting not saved: " + error);
+    }
+}
+
+// The product's name in the current language is the window title and the tray tooltip.
+void CMainWnd::ShowTitle() {
+    const std::string& name = GetToolkit().GetResources().Text("mouse_name_text");
+    SetTitle(name);
+    trayIcon_.SetTooltip(name);
+}
+
+void CMainWnd::HandleCustomMessage(const platform::Message& message, bool& handled) {
+    handled = true;
+    switch (message.id) {
+        case toolkit::kDestroyMessage:
+            handled = false;
+            OnDestroy();
+            break;
+        case ui::kDeviceChangeMessage:
+            page_.OnDeviceChange(message.wParam, message.lParam);
+            break;
+        case toolkit::kTrayMessage:
+            OnTrayIcon(message.lParam);
+            break;
+        case toolkit::kMenuCommandMessage:
+            OnMenuCommand(message.wParam);
+            break;
+        case platform::SingleInstance::kShowWindowMessage:
+            ShowMainWindow();
+            break;
+        case ui::kConnectionSummaryMessage:
+            OnConnectionSummary();
+            break;
+        case ui::kDpiStageMessage:
+            ShowDpiPopup(static_cast<int>(message.lParam));
+            break;
+        case ui::kReceiverStatusMessage:
+            page_.OnReceiverConnection(StatusValue(message.wParam, message.lParam));
+            break;
+        case ui::kReceiverPresenceMessage:
+            page_.OnReceiverConnection(PresenceValue(message.wParam));
+            break;
+        case ui::kWiredStatusMessage:
+            page_.OnWiredConnection(StatusValue(message.wParam, message.lParam));
+            break;
+        case ui::kWiredPresenceMessage:
+            page_.OnWiredConnection(PresenceValue(message.wParam));
+            break;
+        case ui::kApplyRequestMessage:
+            page_.ApplyQueue().Post(platform::Message{ApplyWorker::kApplyNowMessage, message.wParam, message.lParam});
+            break;
+        case ui::kHookEventMessage:  // the macro editor and the shortcut dialog take the hook's events
+            break;
+        default:
+            handled = false;
+            break;
+    }
+}
+
+void CMainWnd::OnTimer(platform::TimerId id) {
+    switch (id) {
+        case ui::kDpiPopupTimer:
+            KillTimer(id);
+            CloseDpiPopup();
+            break;
+        case ui::kReceiverWatchdogTimer:
+            KillTimer(id);
+            page_.OnReceiverWatchdog();
+            break;
+        case ui::kDelayedApplyTimer:
+            KillTimer(id);
+            Handle()->PostMessage(ui::kApplyRequestMessage);
+            break;
+        case ui::kSettingsScrollTimer:
+            KillTimer(id);
+            if (auto* settings = FindControl<toolkit::Container>("ms_1_ver_setting")) {
+                settings->ScrollToEnd();
+            }
+            break;
+        case ui::kChargeAnimationTimer:
+            page_.OnChargeAnimationTick();
+            break;
+        case ui::kBluetoothRegistrationTimer:
+            KillTimer(id);
+            page_.OnBluetoothRegistrationRetry();
+            break;
+        default:
+            break;
+    }
+}
+
+void CMainWnd::ShowMainWindow() {
+    if (!devicePresent_) {
+        ShowNoDeviceWarning();
+        return;
+    }
+    Show();
+    if (IsMinimized()) {
+        Restore();
+    }
+    BringToFront();
+}
+
+// Runs a nested loop while the warning is open; requests meanwhile find it open and return.
+void CMainWnd::ShowNoDeviceWarning() {
+    if (warningOpen_) {
+        return;
+    }
+    warningOpen_ = true;
+    ui::ShowWarning(*this, "no_device_text");
+    warningOpen_ = false;
+}
+
+void CMainWnd::OnTrayIcon(platform::LParam mouseMessage) {
+    if (mouseMessage == toolkit::kLeftButtonUp) {
+        ShowMainWindow();
+    } else if (mouseMessage == toolkit::kRightButtonUp) {
+        OpenTrayMenu();
+    }
+}
+
+void CMainWnd::OpenTrayMenu() {
+    trayMenu_.reset();
+    trayMenu_ = std::make_unique<toolkit::MenuWindow>(*this);
+    const toolkit::Point cursor = GetToolkit().GetFrontEnd().CursorPosition();
+    trayMenu_->Open("traymenu.xml", {cursor.x, cursor.y - kTrayMenuLift});
+}
+
+void CMainWnd::OnMenuCommand(platform::WParam commandKey) {
+    const std::optional<toolkit::MenuCommand> command = TakeMenuCommand(commandKey);
+    if (!command) {
+        return;
+    }
+    switch (RouteMenuCommand(command->name)) {
+        case MenuCommandTarget::ShowWindow:
+            ShowMainWindow();
+            break;
+        case MenuCommandTarget::Exit:
+            Close();
+            break;
+        case MenuCommandTarget::Page:
+            page_.OnAssignMenuCommand(command->name);
+            break;
+        case MenuCommandTarget::Ignored:
+            break;
+    }
+}
+
+// Without a mouse the window goes out of sight (only into a notification area: without one it
+// could not be called back); a mouse arriving later selects the page but leaves a hidden window
+// hidden.
+void CMainWnd::OnConnectionSummary() {
+    devicePresent_ = page_.AnyConnected() == 1;
+    if (deviceTabs_ != nullptr) {
+        deviceTabs_->SelectItem(devicePresent_ ? 0 : -1);
+    }
+    if (!devicePresent_ && GetToolkit().GetFrontEnd().HasNotificationArea()) {
+        Hide();
+    }
+}
+
+// The window lives on in the notification area. A desktop without one could never call a
+// hidden window back, so there the window's own close button ends the program instead.
+void CMainWnd::CloseToNotificationArea() {
+    if (GetToolkit().GetFrontEnd().HasNotificationArea()) {
+        Hide();
+    } else {
+        Close();
+    }
+}
+
+void CMainWnd::ShowDpiPopup(int sliderUnits) {
+    std::string text = DpiPopupText(sliderUnits);
+    KillTimer(ui::kDpiPopupTimer);
+    SetTimer(ui::kDpiPopupTimer, ui::kDpiPopupDuration);
+    if (dpiPopup_ != nullptr) {
+        dpiPopup_->SetText(std::move(text));
+        return;
+    }
+    auto* popup = new ui::CDPIMsg(std::move(text));
+    popup->SetDeleteOnFinalMessage(true);
+    popup->SetClosedCallback([this, popup, alive = std::weak_ptr<const int>(lifetime_)] {
+        if (!alive.expired() && dpiPopup_ == popup) {
+            dpiPopup_ = nullptr;
+        }
+    });
+    popup->Create(*this, kPopupCreationRect, toolkit::WindowStyle{.toolWindow = true, .topmost = true});
+    if (popup->IsOpen()) {
+        dpiPopup_ = popup;
+    } else {
+        delete popup;  // never opened, so it cannot delete itself
+    }
+}
+
+void CMainWnd::CloseDpiPopup() {
+    if (ui::CDPIMsg* popup = std::exchange(dpiPopup_, nullptr)) {
+        popup->Close();
+    }
+}
+
+// The owned windows (the DPI popup, a message box) have ended already.
+void CMainWnd::OnDestroy() {
+    trayMenu_.reset();
+    hook_.Release();
+    GetToolkit().GetLoop().Quit(0);
+}
+
+}  // namespace orvex::app

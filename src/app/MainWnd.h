@@ -1,0 +1,108 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "app/HookLibrary.h"
+#include "app/LanguageSetting.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/Window.h"
+#include "toolkit/MenuWindow.h"
+#include "toolkit/TrayIcon.h"
+#include "toolkit/WindowImplBase.h"
+#include "ui/DPIMsg.h"
+#include "ui/MS_1_Page.h"
+
+namespace orvex::app {
+
+// Where the main window finds what lies outside the resource folder.
+struct MainWindowEnvironment {
+    std::filesystem::path dataDirectory;     // the stores and CONFIG.ini
+    std::filesystem::path libraryDirectory;  // the hook library
+    LocaleEnvironment locale;                // the first-run language choice
+    // Names the keys of shortcut labels; never null.
+    std::shared_ptr<const platform::KeyboardLayout> keyboardLayout;
+};
+
+// The program's main window (class "ORVEX", skin "main.xml", 800 x 572): the settings page,
+// the language, the tray icon and its menu, the DPI popup, the no-device warning, and every
+// custom message and timer of the program. Closing it with its own button only hides it; the
+// program ends through the tray menu's "exit", which destroys the window and ends the event loop.
+class CMainWnd final : public toolkit::WindowImplBase {
+public:
+    static constexpr toolkit::Size kSize{800, 572};
+    // The window's and the tray's icon, a picture of the resource folder.
+    static constexpr std::string_view kIcon = "images/orvex.png";
+
+    explicit CMainWnd(MainWindowEnvironment environment);
+    ~CMainWnd() override;
+
+    [[nodiscard]] std::string_view GetWindowClassName() const override { return "ORVEX"; }
+    [[nodiscard]] std::string_view GetSkinFile() const override { return "main.xml"; }
+
+    [[nodiscard]] ui::CMS_1_Page& Page() { return page_; }
+    // 1 Chinese, 2 English; 0 before the initialisation.
+    [[nodiscard]] int LanguageId() const { return languageId_; }
+    [[nodiscard]] bool DevicePresent() const { return devicePresent_; }
+    [[nodiscard]] const HookLibrary& Hook() const { return hook_; }
+    // The open DPI popup, or null.
+    [[nodiscard]] ui::CDPIMsg* DpiPopup() const { return dpiPopup_; }
+
+    // Receives the single-instance requests: each is handled as message 1037 before it returns.
+    [[nodiscard]] platform::MessageSink& InstanceRequests() { return instanceRequests_; }
+
+protected:
+    void InitWindow() override;
+    void Notify(const toolkit::Notification& notification) override;
+    void OnClick(const toolkit::Notification& notification) override;
+    void HandleCustomMessage(const platform::Message& message, bool& handled) override;
+    void OnTimer(platform::TimerId id) override;
+
+private:
+    class InstanceRequestSink final : public platform::MessageSink {
+    public:
+        explicit InstanceRequestSink(CMainWnd& window) : window_(window) {}
+        void OnMessage(const platform::Message& message) override;
+        void OnTimer(platform::TimerId /*id*/) override {}
+
+    private:
+        CMainWnd& window_;
+    };
+
+    void SwitchLanguage(int languageId);
+    void ShowTitle();
+    // The tray click, the "configuration" command and a second start: the window comes back
+    // when a mouse is connected, otherwise the no-device warning opens.
+    void ShowMainWindow();
+    void ShowNoDeviceWarning();
+    void OnTrayIcon(platform::LParam mouseMessage);
+    void OpenTrayMenu();
+    void OnMenuCommand(platform::WParam commandKey);
+    void OnConnectionSummary();
+    void CloseToNotificationArea();
+    void ShowDpiPopup(int sliderUnits);
+    void CloseDpiPopup();
+    void OnDestroy();
+
+    MainWindowEnvironment environment_;
+    toolkit::Button* minButton_ = nullptr;
+    toolkit::Button* exitButton_ = nullptr;
+    toolkit::Combo* languageCombo_ = nullptr;
+    toolkit::TabLayout* deviceTabs_ = nullptr;
+    std::unique_ptr<toolkit::MenuWindow> trayMenu_;
+    HookLibrary hook_;
+    toolkit::TrayIcon trayIcon_;
+    bool devicePresent_ = false;
+    int languageId_ = 0;
+    ui::CMS_1_Page page_;
+    // Not owned: the popup deletes itself once its window has ended.
+    ui::CDPIMsg* dpiPopup_ = nullptr;
+    bool warningOpen_ = false;
+    InstanceRequestSink instanceRequests_{*this};
+    // Expires with the object, before the base class ends an open window's popup: the popup's
+    // closed callback then no longer touches this object.
+    std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
+};
+
+}  // namespace orvex::app

@@ -1,0 +1,30 @@
+#include "app/Startup.h"
+
+#include "app/AppPaths.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/Trace.h"
+
+namespace orvex::app {
+
+std::optional<int> HandOverToRunningInstance(platform::SingleInstance& instance) {
+    if (!instance.AnotherInstanceRuns()) {
+        return std::nullopt;
+    }
+    if (!instance.NotifyExisting()) {
+        platform::Trace("the running instance did not answer");
+    }
+    return kExitAnotherInstance;
+}
+
+MainWindowEnvironment SystemMainWindowEnvironment() {
+    return {GetDataDirectory(), GetAppDirectory(), SystemLocaleEnvironment(), platform::ActiveKeyboardLayout()};
+}
+
+std::unique_ptr<CMainWnd> OpenMainWindow(toolkit::Toolkit& toolkit, MainWindowEnvironment environment) {
+    auto window = std::make_unique<CMainWnd>(std::move(environment));
+    window->Create(toolkit, nullptr, toolkit::Rect::At({}, CMainWnd::kSize));
+    window->CenterWindow();
+    return window;
+}
+
+}  // namespace orvex::app

@@ -1,0 +1,140 @@
+// The program's entry: one instance per user, then the resources, the language and the main
+// window on Qt's event loop, until the tray menu's "exit" ends it.
+//
+//   orvex                        the configurator
+//   orvex --screenshot FILE.png  renders the main window as it shows after start-up and ends
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/Startup.h"
+#include "app/StartupReport.h"
+#include "platform/DataFolderLock.h"
+#include "platform/ProgramPaths.h"
+#include "platform/SingleInstance.h"
+#include "platform/Trace.h"
+#include "platform/linux/QtEventLoop.h"
+#include "toolkit/ResourceManager.h"
+#include "toolkit/Toolkit.h"
+#include "toolkit/qt/ApplicationStyle.h"
+#include "toolkit/qt/QtFrontEnd.h"
+
+namespace {
+
+using namespace orvex;
+
+constexpr int kExitUsage = 2;
+constexpr int kExitNoDisplay = 3;
+constexpr int kExitScreenshotFailed = 4;
+
+struct Options {
+    std::optional<std::filesystem::path> screenshot;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument == "--screenshot" && index + 1 < argc) {
+            options.screenshot = argv[++index];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// Qt cannot start without a display (it aborts); a screenshot needs none and renders offscreen.
+bool PrepareDisplay(bool screenshot) {
+    if (IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) {
+        return true;
+    }
+    if (screenshot) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return true;
+    }
+    std::cerr << "orvex: no display to show the window on (DISPLAY is not set).\n"
+                 "Run it in a desktop session, set DISPLAY to a running X server, or start it under a\n"
+                 "virtual one:  xvfb-run -a orvex   (scripts/run --xvfb does this)\n";
+    return false;
+}
+
+void TraceCommandLineLength(int argc, char** argv) {
+    std::size_t length = 0;
+    for (int index = 0; index < argc; ++index) {
+        length += std::strlen(argv[index]) + (index > 0 ? 1 : 0);
+    }
+    platform::Trace("ilen = " + std::to_string(length));
+}
+
+int Run(const Options& options, int argc, char** argv, platform::SingleInstance* instance) {
+    QApplication application(argc, argv);
+    const std::filesystem::path resources = platform::ExecutableDirectory() / "res";
+    toolkit::qt::ApplyApplicationStyle(application, resources);
+    platform::QtEventLoop loop;
+    toolkit::qt::QtFrontEnd screen;
+    toolkit::Toolkit toolkit(loop, screen, toolkit::ResourceManager(resources));
+
+    app::MainWindowEnvironment environment = app::SystemMainWindowEnvironment();
+    // Held for the program's life: tools that change the stores refuse while it runs.
+    const platform::DataFolderLock dataLock = platform::DataFolderLock::TryAcquire(environment.dataDirectory);
+    if (!dataLock.IsHeld()) {
+        platform::Trace("the data folder lock is not held: " + environment.dataDirectory.string());
+    }
+    std::unique_ptr<app::CMainWnd> window = app::OpenMainWindow(toolkit, std::move(environment));
+
+    if (options.screenshot) {
+        screen.Flush();
+        QApplication::processEvents();
+        if (!screen.SaveScreenshot(*window, *options.screenshot)) {
+            std::cerr << "orvex: cannot write the screenshot " << options.screenshot->string() << '\n';
+            return kExitScreenshotFailed;
+        }
+        return 0;
+    }
+
+    std::optional<app::FirstFrameReport> firstFrame;
+    if (QWidget* widget = screen.WidgetOf(*window); widget != nullptr && IsSet("ORVEX_REPORT_FIRST_FRAME")) {
+        firstFrame.emplace(*widget);
+    }
+    instance->Listen(loop, window->InstanceRequests());
+    const int exitCode = loop.Run();
+    window.reset();
+    return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> options = ParseOptions(argc, argv);
+    if (!options) {
+        std::cerr << "usage: orvex [--screenshot FILE.png]\n";
+        return kExitUsage;
+    }
+    std::unique_ptr<platform::SingleInstance> instance;
+    if (!options->screenshot) {
+        instance = platform::SingleInstance::Acquire();
+        if (const std::optional<int> exitCode = app::HandOverToRunningInstance(*instance)) {
+            return *exitCode;
+        }
+    }
+    TraceCommandLineLength(argc, argv);
+    if (!PrepareDisplay(options->screenshot.has_value())) {
+        return kExitNoDisplay;
+    }
+    return Run(*options, argc, argv, instance.get());
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "toolkit/Controls.h"
+#include "toolkit/WindowImplBase.h"
+
+namespace orvex::ui {
+
+// The message box of every warning and confirmation: a title and a text, both language keys,
+// with OK ("btn_ok", result 1) and cancel ("btn_cancel", result 0).
+class CMsgWnd final : public toolkit::WindowImplBase {
+public:
+    CMsgWnd(std::string titleKey, std::string textKey);
+
+    [[nodiscard]] std::string_view GetWindowClassName() const override { return "MsgWnd"; }
+    [[nodiscard]] std::string_view GetSkinFile() const override { return "msg.xml"; }
+
+protected:
+    void InitWindow() override;
+    void Notify(const toolkit::Notification& notification) override;
+
+private:
+    std::string titleKey_;
+    std::string textKey_;
+    toolkit::Button* ok_ = nullptr;
+    toolkit::Button* cancel_ = nullptr;
+};
+
+// Shows a message box with the title "warning_title_text" and the text textKey, owned by owner
+// and centred over it, and waits for it: 1 for OK, 0 otherwise.
+int ShowWarning(toolkit::WindowImplBase& owner, std::string textKey);
+
+}  // namespace orvex::ui

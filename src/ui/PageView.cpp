@@ -1,0 +1,207 @@
+#include "ui/PageView.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "device/model/ButtonFunctions.h"
+#include "device/model/DpiUnits.h"
+#include "device/model/TextField.h"
+#include "macros/KeyTranslation.h"
+#include "toolkit/Containers.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Toolkit.h"
+#include "toolkit/WindowImplBase.h"
+
+namespace orvex::ui {
+namespace {
+
+std::string Numbered(const char* format, std::size_t number) {
+    std::array<char, 64> name{};
+    std::snprintf(name.data(), name.size(), format, static_cast<int>(number));
+    return name.data();
+}
+
+constexpr std::array<const char*, 4> kPollingRateKeys{"prate_1_text", "prate_2_text", "prate_3_text", "prate_4_text"};
+
+}  // namespace
+
+std::uint32_t ArgbOfRecordColour(std::uint32_t recordColour) {
+    const Rgb rgb = ToRgb(recordColour);
+    return 0xFF000000u | (static_cast<std::uint32_t>(rgb.red) << 16) | (static_cast<std::uint32_t>(rgb.green) << 8) |
+           rgb.blue;
+}
+
+PageView::PageView(toolkit::WindowImplBase& window, const platform::KeyboardLayout& keyboardLayout)
+    : window_(window), keyboardLayout_(keyboardLayout) {}
+
+void PageView::ShowProfile(const ProfileRecord& profile) const {
+    ShowDpiStages(profile);
+    ShowLighting(profile);
+    ShowGeneralSettings(profile);
+    for (std::size_t entry = 0; entry < kMouseButtonCount; ++entry) {
+        ShowButtonLabel(profile, entry);
+    }
+}
+
+void PageView::ShowDpiStages(const ProfileRecord& profile) const {
+    SelectOption("ms_1_option_dpi_step_%d", profile.dpiStage);
+    for (std::size_t stage = 0; stage < kDpiStageCount; ++stage) {
+        const std::string dpiText = std::to_string(DpiFromSliderUnits(profile.dpiValue[stage]));
+        SetSlider(Numbered("ms_1_slider_dpi_%d", stage + 1).c_str(), profile.dpiValue[stage]);
+        SetPlainText(Numbered("ms_1_label_dpi_%d", stage + 1).c_str(), dpiText);
+        SetPlainText(Numbered("ms_1_edit_dpi_%d", stage + 1).c_str(), dpiText);
+        if (auto* colour = window_.FindControl<toolkit::Control>(Numbered("ms_1_btn_dpi_color_%d", stage + 1))) {
+            colour->SetBackgroundColor(ArgbOfRecordColour(profile.dpiColor[stage]));
+        }
+    }
+}
+
+void PageView::ShowLighting(const ProfileRecord& profile) const {
+    if (auto* effects = window_.FindControl<toolkit::Combo>("ms_1_combo_light")) {
+        effects->SelectItem(profile.lightMode);
+    }
+    if (auto* effects = window_.FindControl<toolkit::Combo>("ms_1_combo_light_ble")) {
+        effects->SelectItem(profile.lightModeBle);
+    }
+    SetSlider("ms_1_slider_brightness", profile.brightness);
+    SetSlider("ms_1_slider_breathspeed", profile.breathSpeed);
+    if (auto* colour = window_.FindControl<toolkit::Control>("ms_1_btn_light_color")) {
+        colour->SetBackgroundColor(ArgbOfRecordColour(profile.lightColor));
+    }
+}
+
+void PageView::ShowGeneralSettings(const ProfileRecord& profile) const {
+    SelectOption("ms_1_btn_prate_%d", profile.pollingRate);
+    ShowPollingRateLabel(profile.pollingRate);
+    SelectOption("ms_1_option_lift_of_distance_%d", profile.liftOffDistance);
+    SelectOption("ms_1_option_ripple_control_%d", profile.rippleControl);
+    SelectOption("ms_1_option_angle_snap_%d", profile.angleSnap);
+    SetSlider("ms_1_slider_light_off", profile.lightOffTimer);
+    ShowLightOffLabel(profile.lightOffTimer);
+    SetSlider("ms_1_slider_sleep_timer", profile.sleepTimer);
+    ShowSleepTimerLabel(profile.sleepTimer);
+    SetSlider("ms_1_slider_key_debounce", profile.keyDebounce);
+    ShowKeyDebounceLabel(profile.keyDebounce);
+}
+
+void PageView::ShowChannelSections(const ConnectionMode& connection, const ProfileRecord* profile) const {
+    if (profile != nullptr) {
+        ShowLightingRows(profile->lightMode);
+    }
+    const bool cableOrLiveReceiver = connection.wiredState == ConnectionMode::kAttached ||
+                                     (connection.receiverState == ConnectionMode::kAttached &&
+                                      connection.receiverOnline != 0);
+    if (cableOrLiveReceiver) {
+        SetVisible("ms_1_check_prate", true);
+        SetVisible("ms_1_check_key_debounce", true);
+    } else if (connection.bleConnected != 0) {
+        for (const char* header : {"ms_1_check_prate", "ms_1_check_key_debounce"}) {
+            if (auto* check = window_.FindControl<toolkit::CheckBox>(header)) {
+                check->SetChecked(false);
+                check->SetVisible(false);
+            }
+        }
+        SetVisible("ms_1_ver_prate", false);
+        SetVisible("ms_1_hor_key_debounce", false);
+    }
+}
+
+void PageView::ShowLightingRows(std::int32_t lightMode) const {
+    const bool brightness = lightMode == 1;
+    const bool speed = lightMode >= 2 && lightMode <= 11;
+    const bool colour = lightMode == 1 || lightMode == 2;
+    SetVisible("ms_1_ver_brightness", brightness);
+    SetVisible("ms_1_ver_breathspeed", speed);
+    SetVisible("ms_1_hor_light_color", colour);
+}
+
+void PageView::ShowButtonLabel(const ProfileRecord& profile, std::size_t entry) const {
+    auto* label = window_.FindControl<toolkit::Control>(Numbered("ms_1_btn_key_%d", entry + 1));
+    if (label == nullptr) {
+        return;
+    }
+    const toolkit::ResourceManager& texts = window_.GetToolkit().GetResources();
+    const ButtonSlot& slot = profile.buttons[entry];
+    if (slot.assignment == kKindShortcut) {
+        constexpr std::array<std::pair<std::uint8_t, const char*>, 4> kModifiers{{
+            {kModifierCtrl, "keyboard_ctrl_text"},
+            {kModifierShift, "keyboard_shift_text"},
+            {kModifierAlt, "keyboard_alt_text"},
+            {kModifierWindows, "keyboard_win_text"},
+        }};
+        std::string text;
+        for (const auto& [bit, key] : kModifiers) {
+            if ((slot.shortcutModifiers & bit) != 0) {
+                text += texts.Text(key) + "+";
+            }
+        }
+        const auto lookup = [&texts](std::string_view key) { return texts.Text(key); };
+        text += macros::NameOfUsage(slot.shortcutKey, keyboardLayout_, lookup);
+        label->SetResourceText(false);
+        label->SetText(text);
+    } else if (slot.assignment == kKindMacro) {
+        label->SetResourceText(false);
+        label->SetText(texts.Text("assign_macro_text") + ToUtf8(ReadTextField(slot.macroName)));
+    } else {
+        const auto function = ButtonFunctionOfKind(slot.assignment);
+        label->SetResourceText(true);
+        label->SetText(function ? std::string(function->labelKey) : std::string());
+    }
+}
+
+void PageView::ShowSleepTimerLabel(std::int32_t sleepTimer) const {
+    const toolkit::ResourceManager& texts = window_.GetToolkit().GetResources();
+    SetPlainText("ms_1_label_sleep_timer",
+                 texts.Text("sleep_timer_3_text") + std::to_string(sleepTimer) + " " + texts.Text("sleep_timer_2_text"));
+}
+
+void PageView::ShowLightOffLabel(std::int32_t lightOffTimer) const {
+    const toolkit::ResourceManager& texts = window_.GetToolkit().GetResources();
+    std::array<char, 32> value{};
+    std::snprintf(value.data(), value.size(), "%.1f", lightOffTimer * 0.5);
+    SetPlainText("ms_1_label_light_off",
+                 texts.Text("sleep_timer_1_text") + value.data() + " " + texts.Text("sleep_timer_2_text"));
+}
+
+void PageView::ShowKeyDebounceLabel(std::int32_t keyDebounce) const {
+    SetPlainText("ms_1_label_key_debounce", std::to_string(keyDebounce * 2) + " MS");
+}
+
+void PageView::ShowPollingRateLabel(std::int32_t pollingRate) const {
+    auto* label = window_.FindControl<toolkit::Control>("ms_1_label_prate");
+    if (label != nullptr && pollingRate >= 0 && pollingRate < static_cast<std::int32_t>(kPollingRateKeys.size())) {
+        label->SetResourceText(true);
+        label->SetText(kPollingRateKeys[static_cast<std::size_t>(pollingRate)]);
+    }
+}
+
+void PageView::SelectOption(const char* format, std::int32_t zeroBasedIndex) const {
+    if (zeroBasedIndex < 0) {
+        return;
+    }
+    if (auto* option = window_.FindControl<toolkit::Option>(Numbered(format, static_cast<std::size_t>(zeroBasedIndex) + 1))) {
+        option->SetSelected(true);
+    }
+}
+
+void PageView::SetSlider(const char* name, std::int32_t value) const {
+    if (auto* slider = window_.FindControl<toolkit::Slider>(name)) {
+        slider->SetValue(value);
+    }
+}
+
+void PageView::SetPlainText(const char* name, const std::string& text) const {
+    if (auto* control = window_.FindControl<toolkit::Control>(name)) {
+        control->SetResourceText(false);
+        control->SetText(text);
+    }
+}
+
+void PageView::SetVisible(const char* name, bool visible) const {
+    if (auto* control = window_.FindControl<toolkit::Control>(name)) {
+        control->SetVisible(visible);
+    }
+}
+
+}  // namespace orvex::ui

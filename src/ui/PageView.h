@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "device/model/ProfileRecord.h"
+#include "device/transport/ConnectionMode.h"
+
+namespace orvex::platform {
+class KeyboardLayout;
+}
+
+namespace orvex::toolkit {
+class WindowImplBase;
+}
+
+namespace orvex::ui {
+
+// Shows a profile and the connection in the controls of the settings page. Every change is the
+// program's own, so none raises a notification. Controls the skin lacks are skipped.
+class PageView {
+public:
+    PageView(toolkit::WindowImplBase& window, const platform::KeyboardLayout& keyboardLayout);
+
+    // Everything a profile sets: DPI stages and lighting, polling rate, the option groups, the
+    // timers and debounce with their labels, the labels of the 18 key buttons.
+    void ShowProfile(const ProfileRecord& profile) const;
+
+    // The polling-rate and key-debounce sections by channel (the Bluetooth channel carries
+    // neither), and the lighting rows of the current effect.
+    void ShowChannelSections(const ConnectionMode& connection, const ProfileRecord* profile) const;
+    // The lighting rows that belong to an effect: brightness and colour for 1, speed and colour
+    // for 2, speed alone for 3 to 11, none otherwise.
+    void ShowLightingRows(std::int32_t lightMode) const;
+
+    // The label of key button entry + 1 for its assignment.
+    void ShowButtonLabel(const ProfileRecord& profile, std::size_t entry) const;
+
+    void ShowSleepTimerLabel(std::int32_t sleepTimer) const;
+    void ShowLightOffLabel(std::int32_t lightOffTimer) const;
+    void ShowKeyDebounceLabel(std::int32_t keyDebounce) const;
+    void ShowPollingRateLabel(std::int32_t pollingRate) const;
+
+private:
+    void ShowDpiStages(const ProfileRecord& profile) const;
+    void ShowLighting(const ProfileRecord& profile) const;
+    void ShowGeneralSettings(const ProfileRecord& profile) const;
+    void SelectOption(const char* format, std::int32_t zeroBasedIndex) const;
+    void SetSlider(const char* name, std::int32_t value) const;
+    void SetPlainText(const char* name, const std::string& text) const;
+    void SetVisible(const char* name, bool visible) const;
+
+    toolkit::WindowImplBase& window_;
+    const platform::KeyboardLayout& keyboardLayout_;
+};
+
+// The ARGB colour the toolkit shows for a record colour (bytes R, G, B, 0).
+std::uint32_t ArgbOfRecordColour(std::uint32_t recordColour);
+
+}  // namespace orvex::ui

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+
+#include "platform/Message.h"
+
+namespace orvex::ui {
+
+// The program's own messages to the main window, whose handle the page uses as its own.
+inline constexpr platform::MessageId kDeviceChangeMessage = 537;      // device interface arrival or removal
+inline constexpr platform::MessageId kHookEventMessage = 1034;        // an event of the hook library
+inline constexpr platform::MessageId kConnectionSummaryMessage = 1128;  // anyConnected may have changed
+inline constexpr platform::MessageId kDpiStageMessage = 1129;         // lParam: the new stage's value in slider units
+inline constexpr platform::MessageId kReceiverStatusMessage = 1537;
+inline constexpr platform::MessageId kReceiverPresenceMessage = 1538;
+inline constexpr platform::MessageId kWiredStatusMessage = 1539;
+inline constexpr platform::MessageId kWiredPresenceMessage = 1540;
+inline constexpr platform::MessageId kApplyRequestMessage = 1541;     // forwarded to the apply worker
+
+// Timers of the main window.
+inline constexpr platform::TimerId kDpiPopupTimer = 52;
+inline constexpr platform::TimerId kReceiverWatchdogTimer = 512;
+inline constexpr platform::TimerId kDelayedApplyTimer = 513;
+inline constexpr platform::TimerId kSettingsScrollTimer = 514;
+inline constexpr platform::TimerId kChargeAnimationTimer = 515;
+inline constexpr platform::TimerId kBluetoothRegistrationTimer = 516;
+
+inline constexpr std::chrono::milliseconds kDpiPopupDuration{2000};
+
+}  // namespace orvex::ui

@@ -1,0 +1,63 @@
+#include "app/MainWndRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace orvex::app {
+namespace {
+
+TEST(MainWndRulesTest, MenuCommandsByNameIgnoringCase) {
+    const struct {
+        const char* name;
+        MenuCommandTarget target;
+    } cases[] = {
+        {"configuration", MenuCommandTarget::ShowWindow},
+        {"CONFIGURATION", MenuCommandTarget::ShowWindow},
+        {"Configuration", MenuCommandTarget::ShowWindow},
+        {"exit", MenuCommandTarget::Exit},
+        {"EXIT", MenuCommandTarget::Exit},
+        {"eXiT", MenuCommandTarget::Exit},
+        {"ms_1_dpi_up", MenuCommandTarget::Page},
+        {"MS_1_DPI_UP", MenuCommandTarget::Page},
+        {"ms_1", MenuCommandTarget::Page},
+        // shorter than "ms_1": compared over its own length
+        {"ms_", MenuCommandTarget::Page},
+        {"M", MenuCommandTarget::Page},
+        {"", MenuCommandTarget::Page},
+        {"ms_2_dpi_up", MenuCommandTarget::Ignored},
+        {"menu_media", MenuCommandTarget::Ignored},
+        {"exit_now", MenuCommandTarget::Ignored},
+        {"configure", MenuCommandTarget::Ignored},
+        {"x", MenuCommandTarget::Ignored},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RouteMenuCommand(c.name), c.target) << '"' << c.name << '"';
+    }
+}
+
+TEST(MainWndRulesTest, StatusMessagesJoinTheTwoWords) {
+    EXPECT_EQ(StatusValue(0x4086, 0x0003), 0x40860003U);
+    EXPECT_EQ(StatusValue(0x7F00, 0x0001), 0x7F000001U);
+    // only the low word of each parameter counts
+    EXPECT_EQ(StatusValue(0x1'4086, -1), 0x4086FFFFU);
+    EXPECT_EQ(StatusValue(0x0001'0000'4086, 0x12345678), 0x40865678U);
+}
+
+TEST(MainWndRulesTest, PresenceMessagesBecomeStatusWords) {
+    EXPECT_EQ(PresenceValue(0), 0x7F000002U);
+    EXPECT_EQ(PresenceValue(1), 0x7F000001U);
+    EXPECT_EQ(PresenceValue(2), 0x7F000000U);
+    EXPECT_EQ(PresenceValue(0xFFFF), 0x7F000000U);
+}
+
+TEST(MainWndRulesTest, DpiPopupTextFollowsTheSliderUnits) {
+    EXPECT_EQ(DpiPopupText(16), "DPI :800");
+    EXPECT_EQ(DpiPopupText(200), "DPI :10000");
+    EXPECT_EQ(DpiPopupText(201), "DPI :10100");
+    EXPECT_EQ(DpiPopupText(220), "DPI :12000");
+}
+
+}  // namespace
+}  // namespace orvex::app

@@ -1,0 +1,416 @@
+// The Qt view over the model, offscreen: widgets follow the program's changes without
+// reporting them back, and real clicks, typing and key presses on the widgets reach the
+// model's handlers with the notifications a user's action raises.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QSlider>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ToolkitFixture.h"
+#include "platform/linux/QtEventLoop.h"
+#include "support/TempDir.h"
+#include "toolkit/Controls.h"
+#include "toolkit/MenuWindow.h"
+#include "toolkit/qt/ApplicationStyle.h"
+#include "toolkit/qt/ColorPaletteWidget.h"
+#include "toolkit/qt/QtConversions.h"
+#include "toolkit/qt/QtFrontEnd.h"
+
+namespace orvex::toolkit::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+// Qt allows one application per process. It is made before the first test and ends after the
+// last one, before static destruction (which would end it after Qt's own statics).
+class QtApplication final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        application_ = std::make_unique<QApplication>(argc_, argv_.data());
+        EXPECT_TRUE(qt::ApplyApplicationStyle(*application_, std::filesystem::path(ORVEX_SOURCE_DIR) / "res"));
+    }
+    void TearDown() override { application_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[17] = "toolkit_qt_tests";
+    std::array<char*, 2> argv_{name_, nullptr};
+    std::unique_ptr<QApplication> application_;
+};
+
+[[maybe_unused]] const ::testing::Environment* const kQtApplication =
+    ::testing::AddGlobalTestEnvironment(new QtApplication);
+
+// The notifications of a window without the pointer's, which depend on how the test moves it.
+std::vector<std::string> WithoutHover(const std::vector<std::string>& notifications) {
+    std::vector<std::string> kept;
+    for (const std::string& notification : notifications) {
+        if (!notification.starts_with("mouseenter ") && !notification.starts_with("mouseleave ")) {
+            kept.push_back(notification);
+        }
+    }
+    return kept;
+}
+
+class QtViewTest : public ::testing::Test {
+protected:
+    // Creates the window (of its skin's size, else 240 x 160), lets the view show it and makes
+    // it the active window.
+    void Open(RecordingWindow& window) {
+        ASSERT_TRUE(window.Create(toolkit_, nullptr, Rect::At({40, 40}, {240, 160})));
+        screen_.Flush();
+        QWidget* topLevel = screen_.WidgetOf(window);
+        ASSERT_NE(topLevel, nullptr);
+        topLevel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(topLevel));
+    }
+
+    template <class Widget = QWidget>
+    Widget* WidgetNamed(WindowImplBase& window, std::string_view name) {
+        screen_.Flush();
+        const Control* control = window.FindControl(name);
+        return control != nullptr ? dynamic_cast<Widget*>(screen_.WidgetOf(*control)) : nullptr;
+    }
+
+    // Delivers what was posted (messages, deferred layout) and frees what was left to free.
+    void ProcessEvents() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen_.Flush();
+    }
+
+    // Every displayed control's widget sits at the model's rectangle, relative to its parent's;
+    // every other control's widget is hidden.
+    void ExpectWidgetsAtModelRects(WindowImplBase& window) {
+        screen_.Flush();
+        window.Root().ForEachInTree([this](Control& control) {
+            const QWidget* widget = screen_.WidgetOf(control);
+            ASSERT_NE(widget, nullptr) << control.Name();
+            if (!control.IsDisplayed()) {
+                EXPECT_FALSE(widget->isVisibleTo(widget->window())) << control.Name();
+                return;
+            }
+            const Point origin = control.Parent() != nullptr ? control.Parent()->GetRect().TopLeft() : Point{};
+            EXPECT_EQ(widget->geometry(), qt::ToQRect(control.GetRect().Offset(-origin.x, -origin.y))) << control.Name();
+            EXPECT_TRUE(widget->isVisibleTo(widget->window())) << control.Name();
+        });
+    }
+
+    platform::QtEventLoop loop_;
+    qt::QtFrontEnd screen_;
+    Toolkit toolkit_{loop_, screen_, ResourceManager(kTestSkins, SkinCheck::Strict)};
+};
+
+TEST_F(QtViewTest, ProgramChangesShowInTheWidgetsAndRaiseNothing) {
+    RecordingWindow window("interactive.xml");
+    Open(window);
+    auto* editWidget = WidgetNamed<QLineEdit>(window, "edit");
+    ASSERT_NE(editWidget, nullptr);
+    QTest::mouseClick(editWidget, Qt::LeftButton);
+    ASSERT_TRUE(editWidget->hasFocus());
+    window.notifications.clear();
+
+    // Hiding the focused edit makes Qt hand the focus on: that is no user's doing.
+    window.FindControl("edit")->SetVisible(false);
+    auto* apply = window.FindControl<Button>("apply_btn");
+    apply->SetText("ok_text");
+    apply->SetResourceText(true);
+    ASSERT_TRUE(toolkit_.LoadLanguage("lan/B.xml"));
+    window.FindControl("hidden_box")->SetVisible(true);
+    window.FindControl<Combo>("combo")->SelectItem(2);
+    auto* slider = window.FindControl<Slider>("slider");
+    slider->SetValue(8);
+    slider->SetRange(0, 4);
+    window.FindControl<Option>("rate_2")->SetSelected(true);
+    window.FindControl<CheckBox>("check_power")->SetChecked(true);
+    window.FindControl<ColorPalette>("palette")->SetSelectedColor(0xFF00FF00);
+    auto* list = window.FindControl<List>("list");
+    list->AddTextRow("alpha", 20).SetName("row_alpha");
+    list->AddTextRow("beta", 20).SetName("row_beta");
+    list->SelectItem(1);
+    ProcessEvents();
+
+    EXPECT_FALSE(editWidget->isVisible());
+    EXPECT_EQ(WidgetNamed<QPushButton>(window, "apply_btn")->text(), QStringLiteral("确定"));
+    EXPECT_TRUE(WidgetNamed(window, "hidden_btn")->isVisible());
+    EXPECT_EQ(WidgetNamed<QComboBox>(window, "combo")->currentIndex(), 2);
+    EXPECT_EQ(WidgetNamed<QSlider>(window, "slider")->maximum(), 4);
+    EXPECT_EQ(WidgetNamed<QSlider>(window, "slider")->value(), 4);
+    EXPECT_FALSE(WidgetNamed<QRadioButton>(window, "rate_1")->isChecked());
+    EXPECT_TRUE(WidgetNamed<QRadioButton>(window, "rate_2")->isChecked());
+    EXPECT_TRUE(WidgetNamed<QCheckBox>(window, "check_power")->isChecked());
+    EXPECT_EQ(WidgetNamed<qt::ColorPaletteWidget>(window, "palette")->Color().rgb(), qRgb(0, 255, 0));
+    EXPECT_FALSE(WidgetNamed(window, "row_alpha")->property("orvexSelected").toBool());
+    EXPECT_TRUE(WidgetNamed(window, "row_beta")->property("orvexSelected").toBool());
+    ExpectWidgetsAtModelRects(window);
+    EXPECT_THAT(window.notifications, IsEmpty());
+}
+
+TEST_F(QtViewTest, AProgramTextShowsWholeWithTheSelectionTheProgramSets) {
+    RecordingWindow window("interactive.xml");
+    Open(window);
+    auto* edit = window.FindControl<Edit>("edit");
+    edit->SetText("😀héllo wörld");  // longer than the 5 characters a user may type
+    edit->SetSelection(1, 3);          // in characters: the emoji counts one
+    auto* widget = WidgetNamed<QLineEdit>(window, "edit");
+    EXPECT_EQ(widget->text(), QStringLiteral("😀héllo wörld"));
+    EXPECT_EQ(widget->selectedText(), QStringLiteral("hé"));
+}
+
+// One user action on a widget of interactive.xml, the notifications it raises (the pointer's
+// left out) and what the model and the widgets show afterwards.
+struct InputCase {
+    const char* description;
+    const char* control;
+    std::function<void(QWidget&)> act;
+    std::vector<std::string> expected;
+    std::function<void(WindowImplBase&, const qt::QtFrontEnd&)> verify;
+};
+
+void Click(QWidget& widget) { QTest::mouseClick(&widget, Qt::LeftButton); }
+void ClickCentre(QWidget& widget) { QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center()); }
+void TypeTooMuch(QWidget& widget) { QTest::keyClicks(&widget, "abcdefg"); }
+void PressKey(QWidget& widget, Qt::Key key) { QTest::keyClick(&widget, key); }
+
+template <class Widget>
+Widget& Shown(WindowImplBase& window, const qt::QtFrontEnd& screen, std::string_view name) {
+    return dynamic_cast<Widget&>(*screen.WidgetOf(*window.FindControl(name)));
+}
+
+std::ostream& operator<<(std::ostream& stream, const InputCase& inputCase) { return stream << inputCase.description; }
+
+const InputCase kInputCases[] = {
+    {"a button click", "apply_btn", Click, {"setfocus apply_btn", "click apply_btn"}, {}},
+    {"a click on a disabled button", "disabled_btn", Click, {}, {}},
+    {"an option clicked selects out its group", "rate_2", Click,
+     {"setfocus rate_2", "click rate_2", "selectchanged rate_2"},
+     [](WindowImplBase& window, const qt::QtFrontEnd& screen) {
+         EXPECT_TRUE(window.FindControl<Option>("rate_2")->IsSelected());
+         EXPECT_TRUE(Shown<QRadioButton>(window, screen, "rate_2").isChecked());
+         EXPECT_FALSE(Shown<QRadioButton>(window, screen, "rate_1").isChecked());
+     }},
+    {"the selected option clicked again stays selected", "rate_1", Click, {"setfocus rate_1", "click rate_1"},
+     [](WindowImplBase& window, const qt::QtFrontEnd& screen) {
+         EXPECT_TRUE(window.FindControl<Option>("rate_1")->IsSelected());
+         EXPECT_TRUE(Shown<QRadioButton>(window, screen, "rate_1").isChecked());
+     }},
+    {"a check box clicked toggles", "check_power", Click,
+     {"setfocus check_power", "click check_power", "selectchanged check_power", "checkclick check_power"},
+     [](WindowImplBase& window, const qt::QtFrontEnd& screen) {
+         EXPECT_TRUE(window.FindControl<CheckBox>("check_power")->IsChecked());
+         EXPECT_TRUE(Shown<QCheckBox>(window, screen, "check_power").isChecked());
+     }},
+    {"typing stops at the edit's limit", "edit", TypeTooMuch,
+     {"setfocus edit", "textchanged edit", "textchanged edit", "textchanged edit", "textchanged edit", "textchanged edit"},
+     [](WindowImplBase& window, const qt::QtFrontEnd& screen) {
+         EXPECT_EQ(window.FindControl("edit")->Text(), "abcde");
+         EXPECT_EQ(Shown<QLineEdit>(window, screen, "edit").text(), QStringLiteral("abcde"));
+     }},
+    {"enter in an edit", "edit", [](QWidget& widget) { PressKey(widget, Qt::Key_Return); },
+     {"setfocus edit", "return edit"}, {}},
+    {"a slider moved with the keyboard", "slider", [](QWidget& widget) { PressKey(widget, Qt::Key_Right); },
+     {"setfocus slider", "valuechanged slider"},
+     [](WindowImplBase& window, const qt::QtFrontEnd& screen) {
+         EXPECT_EQ(window.FindControl<Slider>("slider")->Value(), 6);
+         EXPECT_EQ(Shown<QSlider>(window, screen, "slider").value(), 6);
+     }},
+    {"a combo item picked with the keyboard", "combo", [](QWidget& widget) { PressKey(widget, Qt::Key_Down); },
+     {"setfocus combo", "itemselect combo"},
+     [](WindowImplBase& window, const qt::QtFrontEnd& screen) {
+         EXPECT_EQ(window.FindControl<Combo>("combo")->SelectedIndex(), 0);
+         EXPECT_EQ(Shown<QComboBox>(window, screen, "combo").currentIndex(), 0);
+     }},
+    {"a colour picked on the palette", "palette", ClickCentre, {"setfocus palette", "colorchanged palette"},
+     [](WindowImplBase& window, const qt::QtFrontEnd& screen) {
+         EXPECT_EQ(window.FindControl<ColorPalette>("palette")->SelectedColor(),
+                   qt::ToArgb(Shown<qt::ColorPaletteWidget>(window, screen, "palette").Color()));
+     }},
+    {"a row clicked is picked", "row_beta", Click, {"setfocus list", "itemselect list"},
+     [](WindowImplBase& window, const qt::QtFrontEnd& screen) {
+         EXPECT_EQ(window.FindControl<List>("list")->SelectedIndex(), 1);
+         EXPECT_TRUE(screen.WidgetOf(*window.FindControl("row_beta"))->property("orvexSelected").toBool());
+     }},
+};
+
+class UserInputTest : public QtViewTest, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(UserInputTest, ReachesTheModelAsTheUsersAction) {
+    const InputCase& inputCase = GetParam();
+    RecordingWindow window("interactive.xml");
+    Open(window);
+    auto* list = window.FindControl<List>("list");
+    list->AddTextRow("alpha", 20).SetName("row_alpha");
+    list->AddTextRow("beta", 20).SetName("row_beta");
+    QWidget* widget = WidgetNamed(window, inputCase.control);
+    ASSERT_NE(widget, nullptr);
+
+    inputCase.act(*widget);
+
+    EXPECT_THAT(WithoutHover(window.notifications), ElementsAreArray(inputCase.expected));
+    if (inputCase.verify) {
+        inputCase.verify(window, screen_);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widgets, UserInputTest, ::testing::ValuesIn(kInputCases));
+
+// Removes the first row of a list when a control of it is clicked.
+class RowRemover final : public NotificationHandler {
+public:
+    explicit RowRemover(List& list) : list_(list) {}
+    void HandleNotification(const Notification& notification) override {
+        if (notification.type == notify::kClick) {
+            list_.RemoveRow(0);
+        }
+    }
+
+private:
+    List& list_;
+};
+
+TEST_F(QtViewTest, AHandlerMayRemoveTheControlWhoseClickItHandles) {
+    RecordingWindow window("interactive.xml");
+    Open(window);
+    auto* list = window.FindControl<List>("list");
+    ListRow* row = list->AddTemplateRow("button_row.xml", 30);
+    ASSERT_NE(row, nullptr);
+    RowRemover remover(*list);
+    row->SetVirtualWindow("Rows");
+    window.AddVirtualWindow("Rows", remover);
+    const QPointer<QWidget> button = WidgetNamed(window, "row_btn");
+    ASSERT_FALSE(button.isNull());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ProcessEvents();
+
+    EXPECT_EQ(list->RowCount(), 0);
+    EXPECT_THAT(WithoutHover(window.notifications), ElementsAre("setfocus row_btn", "click row_btn"));
+    EXPECT_TRUE(button.isNull());
+}
+
+TEST_F(QtViewTest, TheWheelScrollsTheContainerAndItsContentMoves) {
+    RecordingWindow window("layout.xml");
+    Open(window);
+    auto* scroller = window.FindControl<Container>("scroller");
+    QWidget* scrollerWidget = WidgetNamed(window, "scroller");
+    QWidget* firstBlock = WidgetNamed(window, "block_1");
+    ASSERT_GT(scroller->ScrollRange(), 0);
+
+    const QPointF inside(5, 5);
+    QWheelEvent down(inside, scrollerWidget->mapToGlobal(inside), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(scrollerWidget, &down);
+    ProcessEvents();
+
+    EXPECT_EQ(scroller->ScrollPosition(), scroller->ScrollRange());
+    EXPECT_EQ(firstBlock->y(), -scroller->ScrollPosition());
+    ExpectWidgetsAtModelRects(window);
+    EXPECT_THAT(window.notifications, IsEmpty());
+}
+
+TEST_F(QtViewTest, TheWindowMovedMinimisedOrClosedOnTheDesktopFollowsInTheModel) {
+    RecordingWindow window("interactive.xml");
+    Open(window);
+    QWidget* topLevel = screen_.WidgetOf(window);
+
+    topLevel->move(120, 90);
+    ProcessEvents();
+    EXPECT_EQ(window.WindowRect(), Rect::At({120, 90}, {300, 400}));
+
+    topLevel->showMinimized();
+    ProcessEvents();
+    EXPECT_TRUE(window.IsMinimized());
+    topLevel->showNormal();
+    ProcessEvents();
+    EXPECT_FALSE(window.IsMinimized());
+
+    topLevel->close();
+    ProcessEvents();
+    EXPECT_FALSE(window.IsOpen());
+    EXPECT_EQ(window.finalCount, 1);
+    EXPECT_THAT(window.notifications, IsEmpty());
+}
+
+TEST_F(QtViewTest, AMenuItemChosenOrTheMenuDismissedReachesTheModel) {
+    ASSERT_TRUE(toolkit_.LoadLanguage("lan/A.xml"));
+    RecordingWindow owner("plain.xml", "ORVEX");
+    Open(owner);
+    std::vector<std::string> commands;
+    owner.onMessage = [&](const platform::Message& message, bool& handled) {
+        if (message.id == kMenuCommandMessage) {
+            const std::optional<MenuCommand> command = owner.TakeMenuCommand(message.wParam);
+            commands.push_back(command ? command->name : "?");
+            handled = true;
+        }
+    };
+    MenuWindow menu(owner);
+
+    ASSERT_TRUE(menu.Open("menu.xml", {60, 60}));
+    QMenu* popup = screen_.MenuOf(menu);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    std::vector<std::string> texts;
+    for (const QAction* action : popup->actions()) {
+        texts.push_back(qt::ToUtf8String(action->text()));
+    }
+    EXPECT_THAT(texts, ElementsAre("Settings", "Media", "Off", "Exit"));
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    ProcessEvents();
+    EXPECT_FALSE(menu.IsOpen());
+    EXPECT_THAT(commands, ElementsAre("configuration"));
+
+    ASSERT_TRUE(menu.Open("menu.xml", {60, 60}));
+    popup = screen_.MenuOf(menu);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    QTest::keyClick(popup, Qt::Key_Escape);
+    ProcessEvents();
+    EXPECT_FALSE(menu.IsOpen());
+    EXPECT_EQ(screen_.MenuOf(menu), nullptr);
+    EXPECT_THAT(commands, ElementsAre("configuration"));
+}
+
+TEST_F(QtViewTest, AScreenshotRendersTheLaidOutWindow) {
+    RecordingWindow window("styles.xml");
+    Open(window);
+    const orvex::test::TempDir folder;
+    const std::filesystem::path file = folder / "styles.png";
+
+    ASSERT_TRUE(screen_.SaveScreenshot(window, file));
+
+    const QImage image(qt::ToQString(file.string()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(420, 320));
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    EXPECT_GT(colours.size(), 100) << "text, gradients and controls draw in many shades";
+}
+
+}  // namespace
+}  // namespace orvex::toolkit::test

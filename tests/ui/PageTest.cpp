@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "device/model/TextField.h"
+#include "storage/MacroLibrary.h"
+#include "storage/ProfileStore.h"
+#include "support/ShippedToolkit.h"
+#include "support/XkbLayouts.h"
+#include "support/TempDir.h"
+#include "toolkit/Containers.h"
+#include "toolkit/Controls.h"
+#include "toolkit/WindowImplBase.h"
+#include "ui/MS_1_Page.h"
+
+namespace orvex::ui {
+namespace {
+
+// The page needs a window showing its skin; the main window's skin holds it.
+class PageHost final : public toolkit::WindowImplBase {
+public:
+    [[nodiscard]] std::string_view GetWindowClassName() const override { return "PageHost"; }
+    [[nodiscard]] std::string_view GetSkinFile() const override { return "main.xml"; }
+};
+
+class PageTest : public test::ShippedToolkitTest {
+protected:
+    void SetUp() override {
+        ShippedToolkitTest::SetUp();
+        ASSERT_TRUE(host_.Create(toolkit_, nullptr));
+        page_.Attach(host_, hookTable_, test::XkbLayout("us"));
+        page_.Init();
+    }
+
+    [[nodiscard]] toolkit::List& ProfileList() { return *host_.FindControl<toolkit::List>("ms_1_list_profile"); }
+
+    [[nodiscard]] std::vector<std::string> RowTexts() {
+        std::vector<std::string> texts;
+        for (int row = 0; row < ProfileList().RowCount(); ++row) {
+            texts.push_back(ProfileList().Row(row)->Text());
+        }
+        return texts;
+    }
+
+    test::TempDir data_;
+    macros::HookFunctionTable hookTable_;
+    PageHost host_;
+    CMS_1_Page page_;
+};
+
+TEST_F(PageTest, AFirstStartCreatesOneDefaultProfileAndListsIt) {
+    page_.LoadPageData(data_.path());
+    EXPECT_TRUE(std::filesystem::exists(data_ / "ms_1/pro.data"));
+    ASSERT_EQ(page_.Profiles().Size(), 1U);
+    EXPECT_EQ(RowTexts(), std::vector<std::string>{"Profile1"});
+    EXPECT_EQ(ProfileList().SelectedIndex(), 0);
+    EXPECT_EQ(page_.Macros().Size(), 0U);
+    EXPECT_TRUE(page_.FullApplyPending());
+    EXPECT_EQ(page_.HookTable(), &hookTable_);
+}
+
+TEST_F(PageTest, LoadsTheStoresAndMakesTheSelectedProfileCurrentAndApplied) {
+    {
+        storage::ProfileList profiles;
+        CreateDefaultProfile(profiles, u"Game");
+        ProfileRecord& second = CreateDefaultProfile(profiles, u"Game");
+        second.dpiStage = 4;
+        profiles.Select(1);
+        storage::ProfileStore store(data_.path());
+        std::string error;
+        ASSERT_TRUE(store.SaveProfileStore(profiles, error)) << error;
+        storage::MacroLibrary macros;
+        storage::MacroLibraryStore macroStore(data_.path());
+        CreateMacro(macros, u"Combo", macroStore, error);
+        ASSERT_TRUE(error.empty()) << error;
+    }
+
+    page_.LoadPageData(data_.path());
+
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"Game1", "Game2"}));
+    EXPECT_EQ(ProfileList().SelectedIndex(), 1);
+    ASSERT_NE(page_.CurrentProfile(), nullptr);
+    EXPECT_EQ(page_.CurrentProfile(), &page_.Profiles().At(1));
+    EXPECT_EQ(page_.CurrentProfile()->dpiStage, 4);
+    EXPECT_EQ(std::memcmp(page_.CurrentProfile(), &page_.AppliedProfile(), sizeof(ProfileRecord)), 0);
+    ASSERT_EQ(page_.Macros().Size(), 1U);
+    EXPECT_EQ(ToUtf8(ReadTextField(page_.Macros().At(0).name)), "Combo1");
+}
+
+// Stores one profile edited by edit, then runs the start-up load, which shows it.
+template <class Edit>
+void LoadEditedProfile(const std::filesystem::path& data, CMS_1_Page& page, Edit edit) {
+    storage::ProfileList profiles;
+    edit(CreateDefaultProfile(profiles, u"Game"));
+    std::string error;
+    ASSERT_TRUE(storage::ProfileStore(data).SaveProfileStore(profiles, error)) << error;
+    page.LoadPageData(data);
+}
+
+TEST_F(PageTest, TheStartUpLoadShowsTheCurrentProfile) {
+    LoadEditedProfile(data_.path(), page_, [](ProfileRecord& profile) {
+        profile.dpiValue[0] = 201;
+        profile.dpiColor[0] = 0x00FF8040;  // R 0x40, G 0x80, B 0xFF
+        profile.dpiStage = 2;
+        profile.pollingRate = 1;
+        profile.angleSnap = 1;
+        profile.lightOffTimer = 3;
+        profile.keyDebounce = 4;
+        profile.lightMode = 2;
+        ButtonSlot& shortcut = profile.buttons[2];
+        shortcut.assignment = kKindShortcut;
+        shortcut.shortcutModifiers = kModifierCtrl | kModifierAlt;
+        shortcut.shortcutKey = 4;
+        ButtonSlot& macro = profile.buttons[3];
+        macro.assignment = kKindMacro;
+        WriteTextField(macro.macroName, u"Combo_1");
+        profile.buttons[4].assignment = 57;  // a kind without a function
+    });
+    const toolkit::ResourceManager& texts = toolkit_.GetResources();
+    const auto shown = [&](const char* name) { return texts.TextOf(*host_.FindControl<toolkit::Control>(name)); };
+    const auto visible = [&](const char* name) { return host_.FindControl<toolkit::Control>(name)->IsVisible(); };
+
+    EXPECT_EQ(shown("ms_1_label_dpi_1"), "10100");
+    EXPECT_EQ(shown("ms_1_edit_dpi_1"), "10100");
+    EXPECT_EQ(host_.FindControl<toolkit::Slider>("ms_1_slider_dpi_1")->Value(), 201);
+    EXPECT_EQ(host_.FindControl<toolkit::Control>("ms_1_btn_dpi_color_1")->BackgroundColor(), 0xFF4080FFu);
+    EXPECT_TRUE(host_.FindControl<toolkit::Option>("ms_1_option_dpi_step_3")->IsSelected());
+    EXPECT_TRUE(host_.FindControl<toolkit::Option>("ms_1_btn_prate_2")->IsSelected());
+    EXPECT_EQ(shown("ms_1_label_prate"), texts.Text("prate_2_text"));
+    EXPECT_TRUE(host_.FindControl<toolkit::Option>("ms_1_option_angle_snap_2")->IsSelected());
+    EXPECT_EQ(shown("ms_1_label_light_off"), texts.Text("sleep_timer_1_text") + "1.5 " + texts.Text("sleep_timer_2_text"));
+    EXPECT_EQ(shown("ms_1_label_key_debounce"), "8 MS");
+    EXPECT_FALSE(visible("ms_1_ver_brightness"));
+    EXPECT_TRUE(visible("ms_1_ver_breathspeed"));
+    EXPECT_TRUE(visible("ms_1_hor_light_color"));
+    EXPECT_EQ(shown("ms_1_btn_key_1"), texts.Text("left_click_text"));
+    EXPECT_EQ(shown("ms_1_btn_key_3"),
+              texts.Text("keyboard_ctrl_text") + "+" + texts.Text("keyboard_alt_text") + "+A");
+    EXPECT_EQ(shown("ms_1_btn_key_4"), texts.Text("assign_macro_text") + "Combo_1");
+    EXPECT_EQ(shown("ms_1_btn_key_5"), "");
+}
+
+TEST_F(PageTest, TheChargingDisplaySweepsThePowerBarAndStartsAgain) {
+    auto& power = *host_.FindControl<toolkit::ProgressBar>("ms_1_progress_power");
+    std::vector<int> values;
+    for (int tick = 0; tick < 53; ++tick) {
+        page_.OnChargeAnimationTick();
+        values.push_back(power.Value());
+    }
+    EXPECT_EQ(values[0], 0);
+    EXPECT_EQ(values[1], 2);
+    EXPECT_EQ(values[50], 100);
+    EXPECT_EQ(values[51], 0);
+    EXPECT_EQ(values[52], 2);
+}
+
+toolkit::Notification OfType(std::string_view type) {
+    toolkit::Notification notification;
+    notification.type = type;
+    return notification;
+}
+
+TEST(PageMessageMapTest, HandlesEveryPageNotificationAndNothingElse) {
+    CMS_1_Page page;
+    const auto& map = CMS_1_Page::MessageMap();
+    for (const std::string_view type : {toolkit::notify::kClick, toolkit::notify::kSelectChanged,
+                                        toolkit::notify::kItemSelect, toolkit::notify::kCheckClick,
+                                        toolkit::notify::kKillFocus, toolkit::notify::kReturn, toolkit::notify::kTimer,
+                                        toolkit::notify::kValueChanged, toolkit::notify::kMouseEnter,
+                                        toolkit::notify::kMouseLeave, toolkit::notify::kTextChanged}) {
+        EXPECT_TRUE(map.Dispatch(page, OfType(type))) << type;
+    }
+    EXPECT_FALSE(map.Dispatch(page, OfType(toolkit::notify::kSetFocus)));
+    EXPECT_FALSE(map.Dispatch(page, OfType(toolkit::notify::kColorChanged)));
+}
+
+}  // namespace
+}  // namespace orvex::ui

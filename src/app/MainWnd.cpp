@@ -36,7 +36,7 @@ CMainWnd::~CMainWnd() { RemoveVirtualWindow(ui::CMS_1_Page::kVirtualWindow); }
 void CMainWnd::InitWindow() {
     AddVirtualWindow(std::string(ui::CMS_1_Page::kVirtualWindow), page_);
     page_.Attach(*this, hook_.Table(), *environment_.keyboardLayout);
-    page_.Init();
+    page_.Init(environment_.libraryDirectory);
     SetIcon(std::string(kIcon));
 
     const LanguageChoice language = StartupLanguage(environment_.dataDirectory, environment_.locale);
@@ -94,7 +94,11 @@ void CMainWnd::SwitchLanguage(int languageId) {
 
 // The product's name in the current language is the window title and the tray tooltip.
 void CMainWnd::ShowTitle() {
-    const std::string& name = GetToolkit().GetResources().Text("mouse_name_text");
+    const toolkit::ResourceManager& texts = GetToolkit().GetResources();
+    std::string name = texts.Text("mouse_name_text");
+    if (environment_.virtualMouse) {
+        name += " " + texts.Text("virtual_mouse_text");
+    }
     SetTitle(name);
     trayIcon_.SetTooltip(name);
 }
@@ -173,6 +177,14 @@ void CMainWnd::OnTimer(platform::TimerId id) {
         case ui::kBluetoothRegistrationTimer:
             KillTimer(id);
             page_.OnBluetoothRegistrationRetry();
+            break;
+        case ui::kWiredAttachTimer:
+            KillTimer(id);
+            page_.OnWiredAttachSettled();
+            break;
+        case ui::kReceiverAttachTimer:
+            KillTimer(id);
+            page_.OnReceiverAttachSettled();
             break;
         default:
             break;

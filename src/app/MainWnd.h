@@ -19,10 +19,12 @@ namespace orvex::app {
 // Where the main window finds what lies outside the resource folder.
 struct MainWindowEnvironment {
     std::filesystem::path dataDirectory;     // the stores and CONFIG.ini
-    std::filesystem::path libraryDirectory;  // the hook library
+    std::filesystem::path libraryDirectory;  // the hook and the driver libraries
     LocaleEnvironment locale;                // the first-run language choice
     // Names the keys of shortcut labels; never null.
     std::shared_ptr<const platform::KeyboardLayout> keyboardLayout;
+    // The driver libraries talk to the virtual mouse (ORVEX_SIM is set); the title says so.
+    bool virtualMouse = false;
 };
 
 // The program's main window (class "ORVEX", skin "main.xml", 800 x 572): the settings page,

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/AppPaths.h"
+#include "app/Environment.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/Trace.h"
 
@@ -17,7 +18,8 @@ std::optional<int> HandOverToRunningInstance(platform::SingleInstance& instance)
 }
 
 MainWindowEnvironment SystemMainWindowEnvironment() {
-    return {GetDataDirectory(), GetAppDirectory(), SystemLocaleEnvironment(), platform::ActiveKeyboardLayout()};
+    return {GetDataDirectory(), GetAppDirectory(), SystemLocaleEnvironment(), platform::ActiveKeyboardLayout(),
+            !EnvironmentVariable("ORVEX_SIM").empty()};
 }
 
 std::unique_ptr<CMainWnd> OpenMainWindow(toolkit::Toolkit& toolkit, MainWindowEnvironment environment) {

@@ -1,8 +1,17 @@
 #include "ui/MS_1_Page.h"
 
 #include <string>
+#include <utility>
+#include <variant>
 
+#include "device/model/ApplyEngine.h"
 #include "device/model/TextField.h"
+#include "device/transport/ApplyWorker.h"
+#include "device/transport/DriverLibraries.h"
+#include "device/transport/HidDriverLibrary.h"
+#include "device/transport/ReportSender.h"
+#include "platform/EventLoop.h"
+#include "platform/SharedLibrary.h"
 #include "platform/Trace.h"
 #include "storage/RecordNames.h"
 #include "toolkit/Containers.h"
@@ -10,6 +19,8 @@
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
 #include "ui/PageView.h"
+#include "ui/PostedApplyUi.h"
+#include "ui/WindowMessages.h"
 
 namespace orvex::ui {
 namespace {
@@ -28,11 +39,27 @@ void TraceLoad(std::string_view store, const storage::StoreLoadReport& report) {
     }
 }
 
+std::unique_ptr<HidDriverLibrary> LoadDriverLibrary(const std::filesystem::path& folder, std::string_view baseName) {
+    return std::make_unique<HidDriverLibrary>(
+        platform::SharedLibrary::Load(folder / platform::SharedLibraryFileName(baseName)));
+}
+
+// Splits what the main window hands over for a library message: the code word in the high half,
+// the value in the low half.
+std::optional<StatusAction> DecodeConnectionValue(std::uint32_t value) {
+    return DecodeHidStatus(static_cast<std::uint16_t>(value >> 16), static_cast<std::uint16_t>(value & 0xFFFF));
+}
+
 }  // namespace
 
-CMS_1_Page::CMS_1_Page() : appliedProfile_(std::make_unique<ProfileRecord>()) {}
+CMS_1_Page::CMS_1_Page() = default;
 
-CMS_1_Page::~CMS_1_Page() = default;
+// An apply in progress finishes first; the libraries go after the worker that calls into them.
+CMS_1_Page::~CMS_1_Page() {
+    if (worker_) {
+        worker_->Stop();
+    }
+}
 
 void CMS_1_Page::Attach(toolkit::WindowImplBase& window, const macros::HookFunctionTable& hookTable,
                         const platform::KeyboardLayout& keyboardLayout) {
@@ -41,33 +68,84 @@ void CMS_1_Page::Attach(toolkit::WindowImplBase& window, const macros::HookFunct
     keyboardLayout_ = &keyboardLayout;
 }
 
-// Filled by the settings page (control binding), the apply engine and the transport.
-void CMS_1_Page::Init() {}
+void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory) {
+    drivers_ = std::make_unique<DriverLibraries>(LoadDriverLibrary(libraryDirectory, DriverLibraries::kWiredLibrary),
+                                                 LoadDriverLibrary(libraryDirectory, DriverLibraries::kReceiverLibrary));
+    // The Bluetooth channel joins the sender with the Bluetooth transport.
+    sender_ = std::make_unique<ReportSender>(connection_, drivers_->Wired(), drivers_->Receiver(), nullptr,
+                                             window_->GetToolkit().GetLoop().GetClock());
+    applyUi_ = std::make_unique<PostedApplyUi>(*window_);
+    engine_ = std::make_unique<ApplyEngine>(session_, *sender_, *applyUi_,
+                                            [this] { return connection_.deviceAsleep == 1; });
+    worker_ = std::make_unique<ApplyWorker>(applyQueue_, connection_, [this] { engine_->ApplyChanges(); });
+    worker_->Start();
+    DetectCableAndReceiver();
+}
+
+void CMS_1_Page::DetectCableAndReceiver() {
+    const DriverLibraries::Presence presence = drivers_->Start(PostingTo(window_->Handle()));
+    const PageView view = View();
+    if (presence.wired) {
+        connection_.wiredState = ConnectionMode::kAttached;
+        connection_.deviceAsleep = 0;
+        view.SetVisible("ms_1_sleep_label", false);
+        StartChargingDisplay();
+    } else {
+        connection_.wiredState = ConnectionMode::kNeverAttached;
+        connection_.deviceAsleep = 1;
+        view.SetVisible("ms_1_sleep_label", true);
+    }
+    view.SetVisible("ms_1_wired", presence.wired);
+    if (presence.receiver) {
+        connection_.receiverState = ConnectionMode::kAttached;
+        window_->SetTimer(kReceiverWatchdogTimer, ApplyEngine::kReceiverWatchdogInterval);
+    } else {
+        connection_.receiverState = ConnectionMode::kNeverAttached;
+    }
+    view.SetVisible("ms_1_wireless", presence.receiver);
+    // Bluetooth presence is detected with the Bluetooth channel; until then bleConnected stays 0.
+    connection_.anyConnected = connection_.AnyChannelAttached() ? 1 : 0;
+    PostConnectionSummary();
+}
 
 void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
-    fullApplyPending_ = true;
     profileStore_ = std::make_unique<storage::ProfileStore>(dataDirectory);
     macroStore_ = std::make_unique<storage::MacroLibraryStore>(dataDirectory);
     const std::string& addProfileText = window_->GetToolkit().GetResources().Text("add_profile_text");
-    TraceLoad("profile store", profileStore_->LoadProfileStore(profiles_, ToUtf16(addProfileText)));
+    {
+        ProfileSession::Access access = session_.Lock();
+        TraceLoad("profile store", profileStore_->LoadProfileStore(profiles_, ToUtf16(addProfileText)));
+        access.SelectCurrent(profiles_.Current());
+        access.TakeCurrentAsApplied();
+        access.SetFullApplyPending(true);
+    }
     TraceLoad("macro library", macroStore_->LoadMacroLibrary(macros_));
     ListProfiles();
-    currentProfile_ = profiles_.Current();
-    if (currentProfile_ != nullptr) {
-        *appliedProfile_ = *currentProfile_;
-    }
-    // The Bluetooth presence found at start-up is applied here once the transport exists.
+    // The Bluetooth presence found at start-up is applied here once the Bluetooth channel exists.
     RefreshPage();
 }
+
+// Runs under the session lock.
+void CMS_1_Page::SaveProfileStore() {
+    std::string error;
+    if (profileStore_ != nullptr && !profileStore_->SaveProfileStore(profiles_, error)) {
+        platform::Trace("profile store not saved: " + error);
+    }
+}
+
+PageView CMS_1_Page::View() const { return PageView(*window_, *keyboardLayout_); }
+
+void CMS_1_Page::RefreshChannelControls() { View().ShowChannelSections(connection_, session_.Lock().Current()); }
 
 void CMS_1_Page::RefreshPage() {
     if (window_ == nullptr) {
         return;
     }
-    const PageView view(*window_, *keyboardLayout_);
-    view.ShowChannelSections(connection_, currentProfile_);
-    if (currentProfile_ != nullptr) {
-        view.ShowProfile(*currentProfile_);
+    const PageView view = View();
+    const ProfileRecord* current = CurrentProfile();
+    view.ShowChannelSections(connection_, current);
+    if (current != nullptr) {
+        view.ShowProfile(*current);
     }
 }
 
@@ -82,14 +160,205 @@ void CMS_1_Page::ListProfiles() {
     list->SelectItem(static_cast<int>(profiles_.CurrentIndex()));
 }
 
-// The presence detection fills the device handlers and the receiver watchdog.
+// The Bluetooth presence detection fills this handler.
 void CMS_1_Page::OnDeviceChange(platform::WParam /*event*/, platform::LParam /*data*/) {}
-void CMS_1_Page::OnReceiverConnection(std::uint32_t /*value*/) {}
-void CMS_1_Page::OnWiredConnection(std::uint32_t /*value*/) {}
-void CMS_1_Page::OnReceiverWatchdog() {}
 
-// The battery status starts the charging display (chargeAnimStep_ from 0, timer 515); each tick
-// sweeps the power bar 0, 2, ... 100 and starts again.
+void CMS_1_Page::OnReceiverConnection(std::uint32_t value) { OnConnection(TransportChannel::Receiver, value); }
+void CMS_1_Page::OnWiredConnection(std::uint32_t value) { OnConnection(TransportChannel::Wired, value); }
+
+void CMS_1_Page::OnConnection(TransportChannel channel, std::uint32_t value) {
+    const std::optional<StatusAction> action = DecodeConnectionValue(value);
+    if (!action) {
+        return;
+    }
+    if (const auto* presence = std::get_if<PresenceChanged>(&*action)) {
+        if (presence->attached) {
+            RequestAttach(channel);
+        } else {
+            Detach(channel);
+        }
+        return;
+    }
+    OnStatus(*action);
+}
+
+HidDriverLibrary& CMS_1_Page::Library(TransportChannel channel) const {
+    return channel == TransportChannel::Wired ? drivers_->Wired() : drivers_->Receiver();
+}
+
+void CMS_1_Page::RequestAttach(TransportChannel channel) {
+    const bool wired = channel == TransportChannel::Wired;
+    const std::int32_t state = wired ? connection_.wiredState : connection_.receiverState;
+    bool& pending = wired ? wiredAttachPending_ : receiverAttachPending_;
+    if (state == ConnectionMode::kAttached || pending) {
+        return;
+    }
+    pending = true;
+    window_->SetTimer(wired ? kWiredAttachTimer : kReceiverAttachTimer, kAttachSettleTime);
+}
+
+void CMS_1_Page::OnWiredAttachSettled() {
+    if (std::exchange(wiredAttachPending_, false)) {
+        AttachWired();
+    }
+}
+
+void CMS_1_Page::OnReceiverAttachSettled() {
+    if (std::exchange(receiverAttachPending_, false)) {
+        AttachReceiver();
+    }
+}
+
+// A detach that arrives while an attach waits comes after it: the device was never opened, so
+// the attach is dropped and the detach finds the state the channel had before.
+void CMS_1_Page::Detach(TransportChannel channel) {
+    if (channel == TransportChannel::Wired) {
+        wiredAttachPending_ = false;
+        window_->KillTimer(kWiredAttachTimer);
+        DetachWired();
+    } else {
+        receiverAttachPending_ = false;
+        window_->KillTimer(kReceiverAttachTimer);
+        DetachReceiver();
+    }
+}
+
+void CMS_1_Page::AttachWired() {
+    connection_.wiredState = ConnectionMode::kAttached;
+    Library(TransportChannel::Wired).OpenFeatureDevice();
+    connection_.deviceAsleep = 0;
+    const PageView view = View();
+    view.SetVisible("ms_1_sleep_label", false);
+    view.SetVisible("ms_1_wired", true);
+    RefreshChannelControls();
+    chargeAnimStep_ = 0;
+    StartChargingDisplay();
+    PublishConnection(true, connection_.receiverState == ConnectionMode::kAttached || connection_.bleConnected != 0);
+}
+
+void CMS_1_Page::DetachWired() {
+    if (connection_.wiredState == ConnectionMode::kDetached) {
+        return;
+    }
+    Library(TransportChannel::Wired).CloseFeatureDevice();
+    connection_.wiredState = ConnectionMode::kDetached;
+    connection_.deviceAsleep = 1;
+    const PageView view = View();
+    view.SetVisible("ms_1_sleep_label", true);
+    view.SetVisible("ms_1_wired", false);
+    RefreshChannelControls();
+    StopChargingDisplay();
+    PublishConnection(false, connection_.receiverState == ConnectionMode::kAttached || connection_.bleConnected != 0);
+}
+
+void CMS_1_Page::AttachReceiver() {
+    connection_.receiverState = ConnectionMode::kAttached;
+    View().SetVisible("ms_1_wireless", true);
+    RefreshChannelControls();
+    Library(TransportChannel::Receiver).OpenFeatureDevice();
+    window_->SetTimer(kReceiverWatchdogTimer, ApplyEngine::kReceiverWatchdogInterval);
+    PublishConnection(true, connection_.wiredState == ConnectionMode::kAttached || connection_.bleConnected != 0);
+}
+
+// receiverOnline keeps its value.
+void CMS_1_Page::DetachReceiver() {
+    if (connection_.receiverState == ConnectionMode::kDetached) {
+        return;
+    }
+    connection_.receiverState = ConnectionMode::kDetached;
+    View().SetVisible("ms_1_wireless", false);
+    Library(TransportChannel::Receiver).CloseFeatureDevice();
+    RefreshChannelControls();
+    window_->KillTimer(kReceiverWatchdogTimer);
+    PublishConnection(false, connection_.wiredState == ConnectionMode::kAttached || connection_.bleConnected != 0);
+}
+
+void CMS_1_Page::PublishConnection(bool connected, bool otherChannelConnected) {
+    if (otherChannelConnected) {
+        return;
+    }
+    connection_.anyConnected = connected ? 1 : 0;
+    PostConnectionSummary();
+}
+
+void CMS_1_Page::PostConnectionSummary() { window_->Handle()->PostMessage(kConnectionSummaryMessage); }
+
+// The mouse behind the receiver said nothing for the watchdog's time (the main window has
+// stopped the timer). deviceAsleep is left as it is.
+void CMS_1_Page::OnReceiverWatchdog() {
+    connection_.receiverOnline = 0;
+    View().SetVisible("ms_1_wireless", false);
+    RefreshChannelControls();
+    if (connection_.bleConnected == 0 && connection_.wiredState != ConnectionMode::kAttached) {
+        View().SetVisible("ms_1_sleep_label", true);
+    }
+}
+
+// A change the mouse made itself becomes the current and the applied profile (and is saved);
+// then the page shows it.
+void CMS_1_Page::OnStatus(const StatusAction& action) {
+    if (const auto* battery = std::get_if<BatteryStatus>(&action)) {
+        OnBattery(*battery);
+        return;
+    }
+    if (const auto* acknowledgement = std::get_if<Acknowledgement>(&action)) {
+        sender_->SetAcknowledged(acknowledgement->accepted);
+        return;
+    }
+    if (!FollowDeviceStatus(session_, action)) {
+        return;  // no current profile yet
+    }
+    const PageView view = View();
+    if (const auto* stage = std::get_if<DpiStageChanged>(&action)) {
+        view.ShowDpiStage(stage->dpiStage);
+        const ProfileRecord* current = CurrentProfile();
+        window_->Handle()->PostMessage(kDpiStageMessage, 0,
+                                       current->dpiValue[static_cast<std::size_t>(stage->dpiStage)]);
+    } else if (const auto* rate = std::get_if<PollingRateChanged>(&action)) {
+        view.ShowPollingRate(rate->pollingRate);
+    } else if (const auto* light = std::get_if<LightModeChanged>(&action)) {
+        view.ShowLightMode(light->lightMode);
+    }
+}
+
+void CMS_1_Page::OnBattery(const BatteryStatus& status) {
+    window_->SetTimer(kReceiverWatchdogTimer, ApplyEngine::kReceiverWatchdogInterval);  // restarts it
+    const bool wired = connection_.wiredState == ConnectionMode::kAttached;
+    const PageView view = View();
+    if (wired) {
+        // Over the cable: the mouse is charging, and the receiver is not what talks.
+        connection_.receiverOnline = 0;
+        view.SetVisible("ms_1_wireless", false);
+        RefreshChannelControls();
+    } else if (connection_.receiverOnline == 0) {
+        connection_.receiverOnline = 1;
+        view.SetVisible("ms_1_wireless", true);
+        RefreshChannelControls();
+    }
+    const BatteryDisplay display = HidBatteryDisplay(status, wired);
+    if (display.mode == BatteryDisplay::Mode::Charging) {
+        StartChargingDisplay();
+    } else {
+        window_->KillTimer(kChargeAnimationTimer);
+        view.ShowBatteryPercent(display.percent);
+    }
+    if (!wired) {
+        connection_.deviceAsleep = 0;
+        view.SetVisible("ms_1_sleep_label", false);
+    }
+}
+
+void CMS_1_Page::StartChargingDisplay() {
+    View().ShowChargingLabel();
+    window_->SetTimer(kChargeAnimationTimer, kChargeAnimationInterval);
+}
+
+void CMS_1_Page::StopChargingDisplay() {
+    View().ClearBatteryLabel();
+    window_->KillTimer(kChargeAnimationTimer);
+}
+
+// The charging display sweeps the power bar 0, 2, ... 100 and starts again, one step a tick.
 void CMS_1_Page::OnChargeAnimationTick() {
     if (auto* power = window_->FindControl<toolkit::ProgressBar>("ms_1_progress_power")) {
         power->SetValue(chargeAnimStep_);

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 
+#include "device/model/DeviceStatus.h"
 #include "device/model/ProfileRecord.h"
+#include "device/model/ProfileSession.h"
 #include "device/transport/ConnectionMode.h"
+#include "device/transport/ReportChannels.h"
 #include "macros/HookFunctionTable.h"
 #include "platform/Message.h"
 #include "platform/ThreadQueue.h"
@@ -15,6 +17,14 @@
 #include "storage/ProfileList.h"
 #include "storage/ProfileStore.h"
 #include "toolkit/Notification.h"
+
+namespace orvex {
+class ApplyEngine;
+class ApplyWorker;
+class DriverLibraries;
+class HidDriverLibrary;
+class ReportSender;
+}  // namespace orvex
 
 namespace orvex::platform {
 class KeyboardLayout;
@@ -25,6 +35,9 @@ class WindowImplBase;
 }
 
 namespace orvex::ui {
+
+class PageView;
+class PostedApplyUi;
 
 // The mouse settings page of the main window: the controls of "MS/MS_1/ms_1.xml" (virtual
 // window "MS_1_Page"), the stores in memory, the current and the applied profile, and the
@@ -45,9 +58,9 @@ public:
     // keys of shortcut labels; all outlive the page's use.
     void Attach(toolkit::WindowImplBase& window, const macros::HookFunctionTable& hookTable,
                 const platform::KeyboardLayout& keyboardLayout);
-    // Control binding, the apply worker, the driver libraries and the first device detection
-    // come with the settings page, the apply engine and the transport.
-    void Init();
+    // Starts the apply worker, loads the driver libraries from libraryDirectory and detects the
+    // cable and the receiver.
+    void Init(const std::filesystem::path& libraryDirectory);
     // The start-up load: the stores of dataDirectory, the profile list and the current
     // profile, then the first refresh.
     void LoadPageData(const std::filesystem::path& dataDirectory);
@@ -63,6 +76,9 @@ public:
     void OnReceiverWatchdog();
     void OnChargeAnimationTick();
     void OnBluetoothRegistrationRetry();
+    // Timers 517 and 518: the pause given to a cable or receiver that has just appeared is over.
+    void OnWiredAttachSettled();
+    void OnReceiverAttachSettled();
     // A command of the button assignment menu: an item whose name begins with "ms_1".
     void OnAssignMenuCommand(std::string_view itemName);
 
@@ -73,18 +89,18 @@ public:
     [[nodiscard]] ConnectionMode& Connection() { return connection_; }
     [[nodiscard]] std::int32_t AnyConnected() const { return connection_.anyConnected; }
     // The queue of the apply worker: the main window forwards each apply request (1541) as
-    // thread message 1536. The worker that reads it comes with the transport.
+    // thread message 1536.
     [[nodiscard]] platform::ThreadQueue& ApplyQueue() { return applyQueue_; }
 
     [[nodiscard]] const macros::HookFunctionTable* HookTable() const { return hookTable_; }
     [[nodiscard]] const storage::ProfileList& Profiles() const { return profiles_; }
     [[nodiscard]] const storage::MacroLibrary& Macros() const { return macros_; }
     // The profile the controls edit (the selected one of the list); null before LoadPageData.
-    [[nodiscard]] ProfileRecord* CurrentProfile() { return currentProfile_; }
+    [[nodiscard]] ProfileRecord* CurrentProfile() { return session_.Lock().Current(); }
     // What the mouse was last sent, or what it is taken to hold after start-up.
-    [[nodiscard]] const ProfileRecord& AppliedProfile() const { return *appliedProfile_; }
+    [[nodiscard]] const ProfileRecord& AppliedProfile() { return session_.Lock().Applied(); }
     // Set until the first apply, which sends every section.
-    [[nodiscard]] bool FullApplyPending() const { return fullApplyPending_; }
+    [[nodiscard]] bool FullApplyPending() { return session_.Lock().FullApplyPending(); }
 
 private:
     void OnClick(const toolkit::Notification& notification);
@@ -98,6 +114,33 @@ private:
     void OnTextChanged(const toolkit::Notification& notification);
 
     void ListProfiles();
+    void SaveProfileStore();
+
+    [[nodiscard]] PageView View() const;
+    // Shows the sections the channels allow and the lighting rows of the current effect.
+    void RefreshChannelControls();
+    void DetectCableAndReceiver();
+
+    // A value of the wired or the receiver library: presence or a status message.
+    void OnConnection(TransportChannel channel, std::uint32_t value);
+    // An attach waits kAttachSettleTime on the channel's timer; a second one meanwhile, or one
+    // while attached, is ignored. A detach cancels a waiting attach.
+    void RequestAttach(TransportChannel channel);
+    void Detach(TransportChannel channel);
+    void AttachWired();
+    void DetachWired();
+    void AttachReceiver();
+    void DetachReceiver();
+    // anyConnected follows a change of one channel unless another channel holds the mouse.
+    void PublishConnection(bool connected, bool otherChannelConnected);
+    void PostConnectionSummary();
+
+    void OnStatus(const StatusAction& action);
+    void OnBattery(const BatteryStatus& status);
+    void StartChargingDisplay();
+    void StopChargingDisplay();
+
+    HidDriverLibrary& Library(TransportChannel channel) const;
 
     toolkit::WindowImplBase* window_ = nullptr;
     const macros::HookFunctionTable* hookTable_ = nullptr;
@@ -109,11 +152,20 @@ private:
     std::unique_ptr<storage::MacroLibraryStore> macroStore_;
     storage::ProfileList profiles_;
     storage::MacroLibrary macros_;
-    ProfileRecord* currentProfile_ = nullptr;
-    std::unique_ptr<ProfileRecord> appliedProfile_;
-    std::atomic<bool> fullApplyPending_{false};
+    // The current profile, the applied copy and the store file, shared with the apply worker.
+    ProfileSession session_{[this] { SaveProfileStore(); }};
     // The charging display's progress value, 0..100, advanced by timer 515.
     int chargeAnimStep_ = 0;
+    // An attach message waits for its timer (517 cable, 518 receiver).
+    bool wiredAttachPending_ = false;
+    bool receiverAttachPending_ = false;
+
+    // The transport, created by Init. The worker is stopped before the libraries it calls go.
+    std::unique_ptr<DriverLibraries> drivers_;
+    std::unique_ptr<ReportSender> sender_;
+    std::unique_ptr<PostedApplyUi> applyUi_;
+    std::unique_ptr<ApplyEngine> engine_;
+    std::unique_ptr<ApplyWorker> worker_;
 };
 
 }  // namespace orvex::ui

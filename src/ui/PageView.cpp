@@ -45,7 +45,7 @@ void PageView::ShowProfile(const ProfileRecord& profile) const {
 }
 
 void PageView::ShowDpiStages(const ProfileRecord& profile) const {
-    SelectOption("ms_1_option_dpi_step_%d", profile.dpiStage);
+    ShowDpiStage(profile.dpiStage);
     for (std::size_t stage = 0; stage < kDpiStageCount; ++stage) {
         const std::string dpiText = std::to_string(DpiFromSliderUnits(profile.dpiValue[stage]));
         SetSlider(Numbered("ms_1_slider_dpi_%d", stage + 1).c_str(), profile.dpiValue[stage]);
@@ -58,9 +58,7 @@ void PageView::ShowDpiStages(const ProfileRecord& profile) const {
 }
 
 void PageView::ShowLighting(const ProfileRecord& profile) const {
-    if (auto* effects = window_.FindControl<toolkit::Combo>("ms_1_combo_light")) {
-        effects->SelectItem(profile.lightMode);
-    }
+    ShowLightMode(profile.lightMode);
     if (auto* effects = window_.FindControl<toolkit::Combo>("ms_1_combo_light_ble")) {
         effects->SelectItem(profile.lightModeBle);
     }
@@ -72,8 +70,7 @@ void PageView::ShowLighting(const ProfileRecord& profile) const {
 }
 
 void PageView::ShowGeneralSettings(const ProfileRecord& profile) const {
-    SelectOption("ms_1_btn_prate_%d", profile.pollingRate);
-    ShowPollingRateLabel(profile.pollingRate);
+    ShowPollingRate(profile.pollingRate);
     SelectOption("ms_1_option_lift_of_distance_%d", profile.liftOffDistance);
     SelectOption("ms_1_option_ripple_control_%d", profile.rippleControl);
     SelectOption("ms_1_option_angle_snap_%d", profile.angleSnap);
@@ -115,6 +112,38 @@ void PageView::ShowLightingRows(std::int32_t lightMode) const {
     SetVisible("ms_1_ver_breathspeed", speed);
     SetVisible("ms_1_hor_light_color", colour);
 }
+
+void PageView::ShowDpiStage(std::int32_t dpiStage) const { SelectOption("ms_1_option_dpi_step_%d", dpiStage); }
+
+void PageView::ShowPollingRate(std::int32_t pollingRate) const {
+    SelectOption("ms_1_btn_prate_%d", pollingRate);
+    ShowPollingRateLabel(pollingRate);
+}
+
+void PageView::ShowLightMode(std::int32_t lightMode) const {
+    if (auto* effects = window_.FindControl<toolkit::Combo>("ms_1_combo_light")) {
+        effects->SelectItem(lightMode);
+    }
+    ShowLightingRows(lightMode);
+}
+
+void PageView::ShowBatteryPercent(int percent) const {
+    if (auto* power = window_.FindControl<toolkit::ProgressBar>("ms_1_progress_power")) {
+        power->SetValue(percent);
+    }
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "%d%%", percent);
+    SetPlainText("ms_1_label_power", text.data());
+}
+
+void PageView::ShowChargingLabel() const {
+    if (auto* label = window_.FindControl<toolkit::Control>("ms_1_label_power")) {
+        label->SetResourceText(true);
+        label->SetText("charging_text");
+    }
+}
+
+void PageView::ClearBatteryLabel() const { SetPlainText("ms_1_label_power", std::string()); }
 
 void PageView::ShowButtonLabel(const ProfileRecord& profile, std::size_t entry) const {
     auto* label = window_.FindControl<toolkit::Control>(Numbered("ms_1_btn_key_%d", entry + 1));

@@ -33,6 +33,22 @@ public:
     // for 2, speed alone for 3 to 11, none otherwise.
     void ShowLightingRows(std::int32_t lightMode) const;
 
+    // The option of a DPI stage (0-based), the polling-rate button (index 0..3) with its label,
+    // and the lighting effect with its rows.
+    void ShowDpiStage(std::int32_t dpiStage) const;
+    void ShowPollingRate(std::int32_t pollingRate) const;
+    void ShowLightMode(std::int32_t lightMode) const;
+
+    // The battery level: the power bar at percent and "<percent>%" as plain text.
+    void ShowBatteryPercent(int percent) const;
+    // The battery label while the mouse charges: the language text "charging_text".
+    void ShowChargingLabel() const;
+    // The battery label empty, as plain text.
+    void ClearBatteryLabel() const;
+
+    // Shows or hides a control by name (the channel indicators, the sleep label).
+    void SetVisible(const char* name, bool visible) const;
+
     // The label of key button entry + 1 for its assignment.
     void ShowButtonLabel(const ProfileRecord& profile, std::size_t entry) const;
 
@@ -48,7 +64,6 @@ private:
     void SelectOption(const char* format, std::int32_t zeroBasedIndex) const;
     void SetSlider(const char* name, std::int32_t value) const;
     void SetPlainText(const char* name, const std::string& text) const;
-    void SetVisible(const char* name, bool visible) const;
 
     toolkit::WindowImplBase& window_;
     const platform::KeyboardLayout& keyboardLayout_;

@@ -24,7 +24,13 @@ inline constexpr platform::TimerId kDelayedApplyTimer = 513;
 inline constexpr platform::TimerId kSettingsScrollTimer = 514;
 inline constexpr platform::TimerId kChargeAnimationTimer = 515;
 inline constexpr platform::TimerId kBluetoothRegistrationTimer = 516;
+// A device that has just appeared gets a moment before it is opened; these timers end that
+// moment for the cable and the receiver without holding up the user-interface thread.
+inline constexpr platform::TimerId kWiredAttachTimer = 517;
+inline constexpr platform::TimerId kReceiverAttachTimer = 518;
 
 inline constexpr std::chrono::milliseconds kDpiPopupDuration{2000};
+inline constexpr std::chrono::milliseconds kChargeAnimationInterval{30};
+inline constexpr std::chrono::milliseconds kAttachSettleTime{1000};
 
 }  // namespace orvex::ui

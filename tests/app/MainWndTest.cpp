@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/Startup.h"
+#include "device/transport/ConnectionMode.h"
 #include "platform/linux/LocalSocketInstance.h"
+#include "storage/ProfileStore.h"
 #include "support/ShippedToolkit.h"
 #include "support/TempDir.h"
 #include "support/XkbLayouts.h"
@@ -36,7 +43,7 @@ std::string ReadAll(const std::filesystem::path& file) {
 class MainWindowTest : public test::ShippedToolkitTest {
 protected:
     void Start(const LocaleEnvironment& locale = kEnglishLocale) {
-        window_ = OpenMainWindow(toolkit_, {data_.path(), libraries_, locale, test::NewXkbLayout("us")});
+        window_ = OpenMainWindow(toolkit_, {data_.path(), libraries_, locale, test::NewXkbLayout("us"), virtualMouse_});
         ASSERT_TRUE(window_->IsOpen());
         loop_.RunPending();
     }
@@ -52,18 +59,32 @@ protected:
         Post(ui::kConnectionSummaryMessage);
     }
 
+    // Delivers what other threads post, without moving the virtual time, until done holds; false
+    // when it did not within a generous real time.
+    bool RunPendingUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            loop_.RunPending();
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+
     [[nodiscard]] std::string Config() const { return ReadAll(data_ / "CONFIG.ini"); }
     [[nodiscard]] toolkit::TabLayout& DeviceTabs() { return *window_->FindControl<toolkit::TabLayout>("device_tab_switch"); }
 
     test::TempDir data_;
     std::filesystem::path libraries_ = data_ / "no-libraries";
+    bool virtualMouse_ = false;
     std::unique_ptr<CMainWnd> window_;
 };
 
 TEST_F(MainWindowTest, StartsCentredWithItsTitleTrayIconLanguageAndStores) {
     Start();
     EXPECT_EQ(window_->WindowRect(), toolkit::Rect::At({560, 234}, CMainWnd::kSize));
-    EXPECT_TRUE(window_->IsVisible());
     EXPECT_EQ(window_->Title(), "Orvex Wireless Gaming Mouse");
     EXPECT_EQ(window_->Icon(), "images/orvex.png");
     const toolkit::TrayIcon* tray = screen_.ShownTrayIcon();
@@ -75,7 +96,11 @@ TEST_F(MainWindowTest, StartsCentredWithItsTitleTrayIconLanguageAndStores) {
     EXPECT_EQ(Config(), "[SETTING]\nlanId=2\n");
     EXPECT_EQ(window_->Page().Profiles().Size(), 1U);
     EXPECT_NE(window_->Page().CurrentProfile(), nullptr);
-    EXPECT_EQ(DeviceTabs().SelectedIndex(), 0);
+    // No mouse was found: the window waits in the notification area.
+    EXPECT_EQ(window_->Page().Connection().deviceAsleep, 1);
+    EXPECT_TRUE(window_->FindControl("ms_1_sleep_label")->IsVisible());
+    EXPECT_EQ(DeviceTabs().SelectedIndex(), -1);
+    EXPECT_FALSE(window_->IsVisible());
 }
 
 TEST_F(MainWindowTest, AFirstStartInChinaChineseSpeaksChineseAndStoresIt) {
@@ -85,6 +110,14 @@ TEST_F(MainWindowTest, AFirstStartInChinaChineseSpeaksChineseAndStoresIt) {
     EXPECT_EQ(user_.TextOf(*window_, "ms_1_apply_btn"), "应用");
     EXPECT_EQ(window_->FindControl<toolkit::Combo>("combo_lan")->SelectedIndex(), 0);
     EXPECT_EQ(Config(), "[SETTING]\nlanId=1\n");
+}
+
+TEST_F(MainWindowTest, TheTitleSaysWhenTheMouseIsVirtual) {
+    virtualMouse_ = true;
+    Start();
+    EXPECT_EQ(window_->Title(), "Orvex Wireless Gaming Mouse (virtual mouse)");
+    user_.PickItem(*window_, "combo_lan", 0);
+    EXPECT_EQ(window_->Title(), "Orvex 无线游戏鼠标 （虚拟鼠标）");
 }
 
 TEST_F(MainWindowTest, AStoredLanguageWinsOverTheLocale) {
@@ -121,6 +154,7 @@ TEST_F(MainWindowTest, TheExitButtonHidesAndTheMinimiseButtonMinimises) {
 
 TEST_F(MainWindowTest, TheConnectionSummarySelectsThePageOrHidesTheWindow) {
     Start();
+    window_->Show();
     ConnectMouse(true);
     EXPECT_TRUE(window_->DevicePresent());
     EXPECT_EQ(DeviceTabs().SelectedIndex(), 0);
@@ -254,22 +288,246 @@ TEST_F(MainWindowTest, TheDpiPopupStaysOneAndClosesTwoSecondsAfterTheLastChange)
     EXPECT_EQ(user_.TextOf(*window_->DpiPopup(), "dpi_label"), "DPI :1600");
 }
 
-TEST_F(MainWindowTest, ApplyRequestsGoToTheWorkersQueue) {
-    Start();
-    Post(ui::kApplyRequestMessage, 7, 9);
-    const std::optional<platform::Message> now = window_->Page().ApplyQueue().Wait();
-    ASSERT_TRUE(now);
-    EXPECT_EQ(now->id, 1536U);  // the apply worker's "apply now"
-    EXPECT_EQ(now->wParam, 7U);
-    EXPECT_EQ(now->lParam, 9);
+// Names a parameterised test after its row.
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& row) {
+    return row.param.name;
+}
 
-    // A delayed apply: timer 513 fires once and requests the apply.
-    window_->SetTimer(ui::kDelayedApplyTimer, 200ms);
-    loop_.AdvanceBy(200ms);
-    EXPECT_FALSE(loop_.TimerInterval(*window_->Handle(), ui::kDelayedApplyTimer));
-    const std::optional<platform::Message> delayed = window_->Page().ApplyQueue().Wait();
-    ASSERT_TRUE(delayed);
-    EXPECT_EQ(delayed->id, 1536U);
+// The stored profile's DPI stage, as the last save left it.
+std::int32_t StoredDpiStage(const std::filesystem::path& data) {
+    storage::ProfileList profiles;
+    storage::ProfileStore(data).LoadProfileStore(profiles, u"Profile");
+    return profiles.Current() == nullptr ? -1 : profiles.Current()->dpiStage;
+}
+
+struct ApplyRequestCase {
+    const char* name;
+    std::int32_t wiredState;
+    std::int32_t deviceAsleep;
+    bool delayed;  // through timer 513 instead of message 1541
+    bool applied;
+};
+
+class MainWindowApplyTest : public MainWindowTest, public ::testing::WithParamInterface<ApplyRequestCase> {};
+
+// The apply worker takes each request in turn; ending the window waits for it, so the store on
+// disk then tells whether the apply ran.
+TEST_P(MainWindowApplyTest, TheWorkerAppliesOnlyToAnAwakeAttachedMouse) {
+    const ApplyRequestCase& row = GetParam();
+    Start();
+    ConnectionMode& connection = window_->Page().Connection();
+    connection.wiredState = row.wiredState;
+    connection.deviceAsleep = row.deviceAsleep;
+    const std::int32_t stored = StoredDpiStage(data_.path());
+    ASSERT_NE(stored, 5);
+    window_->Page().CurrentProfile()->dpiStage = 5;
+    if (row.delayed) {
+        window_->SetTimer(ui::kDelayedApplyTimer, 200ms);
+        loop_.AdvanceBy(200ms);
+        EXPECT_FALSE(loop_.TimerInterval(*window_->Handle(), ui::kDelayedApplyTimer)) << "fires once";
+    } else {
+        Post(ui::kApplyRequestMessage);
+    }
+    if (row.applied) {
+        // The apply restarts the receiver watchdog and hides its busy indicator on this thread.
+        // The virtual time stands still meanwhile, so the watchdog cannot expire before it is seen.
+        const toolkit::Control& ring = *window_->FindControl("apply_ring");
+        ASSERT_TRUE(RunPendingUntil([&] {
+            return loop_.TimerInterval(*window_->Handle(), ui::kReceiverWatchdogTimer) == 6000ms && !ring.IsVisible();
+        }));
+    }
+    window_.reset();
+    EXPECT_EQ(StoredDpiStage(data_.path()), row.applied ? 5 : stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connections, MainWindowApplyTest,
+    ::testing::Values(ApplyRequestCase{"Cable", ConnectionMode::kAttached, 0, false, true},
+                      ApplyRequestCase{"DelayedRequest", ConnectionMode::kAttached, 0, true, true},
+                      ApplyRequestCase{"NoConnection", ConnectionMode::kNeverAttached, 0, false, false},
+                      ApplyRequestCase{"DetachedCable", ConnectionMode::kDetached, 0, false, false},
+                      ApplyRequestCase{"Asleep", ConnectionMode::kAttached, 1, false, false}),
+    CaseName<ApplyRequestCase>);
+
+// The driver libraries' messages as the main window receives them: presence (wParam 1 attached,
+// 0 detached) and status (code word, value).
+class MainWindowDeviceTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Start();
+    }
+
+    void Attach(platform::MessageId presence) {
+        Post(presence, 1);
+        loop_.AdvanceBy(ui::kAttachSettleTime);
+    }
+    [[nodiscard]] ConnectionMode& Connection() { return window_->Page().Connection(); }
+    [[nodiscard]] toolkit::Control& ControlNamed(const char* name) { return *window_->FindControl(name); }
+    [[nodiscard]] bool TimerArmed(platform::TimerId id) { return loop_.TimerInterval(*window_->Handle(), id).has_value(); }
+};
+
+struct BatteryCase {
+    const char* name;
+    bool wired;
+    platform::LParam value;
+    const char* label;
+    bool labelIsKey;
+    bool charging;
+};
+
+class MainWindowBatteryTest : public MainWindowDeviceTest, public ::testing::WithParamInterface<BatteryCase> {};
+
+TEST_P(MainWindowBatteryTest, ABatteryStatusShowsTheLevelOrTheChargingDisplay) {
+    const BatteryCase& row = GetParam();
+    if (row.wired) {
+        Attach(ui::kWiredPresenceMessage);
+    }
+    Post(row.wired ? ui::kWiredStatusMessage : ui::kReceiverStatusMessage, 0x4086, row.value);
+
+    EXPECT_EQ(ControlNamed("ms_1_label_power").Text(), row.label);
+    EXPECT_EQ(ControlNamed("ms_1_label_power").IsResourceText(), row.labelIsKey);
+    EXPECT_EQ(TimerArmed(ui::kChargeAnimationTimer), row.charging);
+    EXPECT_EQ(loop_.TimerInterval(*window_->Handle(), ui::kReceiverWatchdogTimer), 6000ms);
+    EXPECT_EQ(Connection().deviceAsleep, 0);
+    EXPECT_EQ(Connection().receiverOnline, row.wired ? 0 : 1) << "over the cable the receiver is not what talks";
+    EXPECT_EQ(ControlNamed("ms_1_wireless").IsVisible(), !row.wired);
+    EXPECT_FALSE(ControlNamed("ms_1_sleep_label").IsVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, MainWindowBatteryTest,
+    ::testing::Values(BatteryCase{"ReceiverLevel", false, 0x3A01, "58%", false, false},
+                      BatteryCase{"ReceiverAbove100", false, 0x6501, "100%", false, false},
+                      BatteryCase{"ReceiverCharging", false, 0x0003, "charging_text", true, true},
+                      BatteryCase{"CableCharged", true, 0x0002, "100%", false, false},
+                      BatteryCase{"CableCharging", true, 0x3A01, "charging_text", true, true}),
+    CaseName<BatteryCase>);
+
+struct FollowCase {
+    const char* name;
+    platform::WParam codeWord;
+    platform::LParam value;
+    std::int32_t ProfileRecord::*field;
+    std::int32_t expected;
+    const char* selectedOption;  // null: the lighting combo
+};
+
+class MainWindowFollowTest : public MainWindowDeviceTest, public ::testing::WithParamInterface<FollowCase> {};
+
+// A change made with the mouse's own buttons becomes the current and the applied profile, is
+// saved, and the page shows it without raising notifications.
+TEST_P(MainWindowFollowTest, TheProfileAndThePageFollowTheMouse) {
+    const FollowCase& row = GetParam();
+    Post(ui::kReceiverStatusMessage, row.codeWord, row.value);
+
+    ProfileRecord& current = *window_->Page().CurrentProfile();
+    EXPECT_EQ(current.*row.field, row.expected);
+    EXPECT_EQ(std::memcmp(&current, &window_->Page().AppliedProfile(), sizeof(ProfileRecord)), 0)
+        << "the next apply sends nothing back";
+    storage::ProfileList stored;
+    storage::ProfileStore(data_.path()).LoadProfileStore(stored, u"Profile");
+    ASSERT_NE(stored.Current(), nullptr);
+    EXPECT_EQ(stored.Current()->*row.field, row.expected);
+    if (row.selectedOption != nullptr) {
+        EXPECT_TRUE(window_->FindControl<toolkit::Option>(row.selectedOption)->IsSelected());
+    } else {
+        EXPECT_EQ(window_->FindControl<toolkit::Combo>("ms_1_combo_light")->SelectedIndex(), row.expected);
+        EXPECT_TRUE(ControlNamed("ms_1_ver_breathspeed").IsVisible());
+        EXPECT_FALSE(ControlNamed("ms_1_hor_light_color").IsVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, MainWindowFollowTest,
+    ::testing::Values(FollowCase{"DpiStage", 0x1086, 3, &ProfileRecord::dpiStage, 2, "ms_1_option_dpi_step_3"},
+                      FollowCase{"PollingRate", 0x2086, 4, &ProfileRecord::pollingRate, 1, "ms_1_btn_prate_2"},
+                      FollowCase{"LightEffect", 0x7086, 0x0035, &ProfileRecord::lightMode, 3, nullptr}),
+    CaseName<FollowCase>);
+
+TEST_F(MainWindowDeviceTest, ADpiStageChangeOpensThePopupWithThatStagesValue) {
+    window_->Page().CurrentProfile()->dpiValue[2] = 32;
+    Post(ui::kReceiverStatusMessage, 0x1086, 3);
+    ASSERT_NE(window_->DpiPopup(), nullptr);
+    EXPECT_EQ(user_.TextOf(*window_->DpiPopup(), "dpi_label"), "DPI :1600");
+}
+
+TEST_F(MainWindowDeviceTest, MalformedStatusChangesNothing) {
+    const std::int32_t stage = window_->Page().CurrentProfile()->dpiStage;
+    for (const auto& [codeWord, value] : std::vector<std::pair<platform::WParam, platform::LParam>>{
+             {0x1086, 9}, {0x1087, 3}, {0x9086, 3}, {0x7F00, 3}}) {
+        Post(ui::kReceiverStatusMessage, codeWord, value);
+    }
+    EXPECT_EQ(window_->Page().CurrentProfile()->dpiStage, stage);
+    EXPECT_EQ(window_->DpiPopup(), nullptr);
+    EXPECT_EQ(Connection().receiverState, ConnectionMode::kNeverAttached);
+}
+
+// The attach pause runs on a timer: the loop goes on meanwhile, and a second attach during the
+// pause is ignored like one while attached.
+TEST_F(MainWindowDeviceTest, AnAttachTakesEffectOneSecondAfterTheFirstMessage) {
+    Post(ui::kReceiverPresenceMessage, 1);
+    loop_.AdvanceBy(500ms);
+    Post(ui::kReceiverStatusMessage, 0x7F00, 1);  // the same attach through the data message
+    Post(ui::kReceiverStatusMessage, 0x4086, 0x3A01);
+    EXPECT_EQ(ControlNamed("ms_1_label_power").Text(), "58%") << "the loop keeps running during the pause";
+    EXPECT_EQ(Connection().receiverState, ConnectionMode::kNeverAttached);
+
+    loop_.AdvanceBy(499ms);
+    EXPECT_EQ(Connection().receiverState, ConnectionMode::kNeverAttached);
+    loop_.AdvanceBy(1ms);
+    EXPECT_EQ(Connection().receiverState, ConnectionMode::kAttached);
+    EXPECT_EQ(Connection().anyConnected, 1);
+    EXPECT_TRUE(window_->DevicePresent());
+    EXPECT_TRUE(ControlNamed("ms_1_wireless").IsVisible());
+    EXPECT_FALSE(TimerArmed(ui::kReceiverAttachTimer)) << "the second attach did not start another pause";
+
+    Post(ui::kReceiverPresenceMessage, 1);
+    EXPECT_FALSE(TimerArmed(ui::kReceiverAttachTimer)) << "an attach while attached is ignored";
+}
+
+TEST_F(MainWindowDeviceTest, ADetachDuringThePauseCancelsTheAttach) {
+    Post(ui::kWiredPresenceMessage, 1);
+    Post(ui::kWiredPresenceMessage, 0);
+    loop_.AdvanceBy(ui::kAttachSettleTime);
+    EXPECT_EQ(Connection().wiredState, ConnectionMode::kDetached);
+    EXPECT_EQ(Connection().deviceAsleep, 1);
+    EXPECT_FALSE(ControlNamed("ms_1_wired").IsVisible());
+}
+
+TEST_F(MainWindowDeviceTest, SixSilentSecondsTakeTheReceiverOfflineButLeaveItAttached) {
+    Attach(ui::kReceiverPresenceMessage);
+    Post(ui::kReceiverStatusMessage, 0x4086, 0x3A01);
+    ASSERT_EQ(Connection().receiverOnline, 1);
+    loop_.AdvanceBy(5999ms);
+    EXPECT_EQ(Connection().receiverOnline, 1);
+    loop_.AdvanceBy(1ms);
+    EXPECT_EQ(Connection().receiverOnline, 0);
+    EXPECT_EQ(Connection().receiverState, ConnectionMode::kAttached);
+    EXPECT_FALSE(ControlNamed("ms_1_wireless").IsVisible());
+    EXPECT_TRUE(ControlNamed("ms_1_sleep_label").IsVisible());
+    EXPECT_EQ(Connection().deviceAsleep, 0) << "the watchdog leaves deviceAsleep alone";
+    EXPECT_FALSE(TimerArmed(ui::kReceiverWatchdogTimer));
+}
+
+TEST_F(MainWindowDeviceTest, TheCableChargesUntilItIsPulled) {
+    Attach(ui::kWiredPresenceMessage);
+    EXPECT_EQ(Connection().wiredState, ConnectionMode::kAttached);
+    EXPECT_EQ(Connection().deviceAsleep, 0);
+    EXPECT_TRUE(ControlNamed("ms_1_wired").IsVisible());
+    EXPECT_EQ(ControlNamed("ms_1_label_power").Text(), "charging_text");
+    EXPECT_TRUE(TimerArmed(ui::kChargeAnimationTimer));
+    EXPECT_TRUE(window_->DevicePresent());
+
+    Post(ui::kWiredPresenceMessage, 0);
+    EXPECT_EQ(Connection().wiredState, ConnectionMode::kDetached);
+    EXPECT_EQ(Connection().deviceAsleep, 1);
+    EXPECT_EQ(ControlNamed("ms_1_label_power").Text(), "");
+    EXPECT_FALSE(ControlNamed("ms_1_label_power").IsResourceText());
+    EXPECT_FALSE(TimerArmed(ui::kChargeAnimationTimer));
+    EXPECT_TRUE(ControlNamed("ms_1_sleep_label").IsVisible());
+    EXPECT_FALSE(window_->DevicePresent());
 }
 
 TEST_F(MainWindowTest, TheScrollTimerBringsTheEndOfTheSettingsIntoView) {
@@ -369,7 +627,7 @@ TEST_F(SecondInstanceTest, WithoutAMouseTheFirstWarnsOnceBeforeTheSecondEnds) {
 
     EXPECT_EQ(StartSecondInstance(), kExitAnotherInstance);
     EXPECT_EQ(screen_.ModalHistory(), std::vector<std::string>{"MsgWnd"});
-    EXPECT_TRUE(window_->IsVisible()) << "nothing connected was reported, so the window stays as it was";
+    EXPECT_FALSE(window_->IsVisible()) << "without a mouse the window stays in the notification area";
 }
 
 TEST(HandOverTest, TheFirstInstanceGoesOn) {

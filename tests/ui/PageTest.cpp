@@ -31,7 +31,7 @@ protected:
         ShippedToolkitTest::SetUp();
         ASSERT_TRUE(host_.Create(toolkit_, nullptr));
         page_.Attach(host_, hookTable_, test::XkbLayout("us"));
-        page_.Init();
+        page_.Init(data_ / "no-libraries");
     }
 
     [[nodiscard]] toolkit::List& ProfileList() { return *host_.FindControl<toolkit::List>("ms_1_list_profile"); }

@@ -41,6 +41,8 @@ protected:
         connection_.receiverState = ConnectionMode::kAttached;
         connection_.receiverOnline = 1;
         connection_.deviceAsleep = 0;
+        // The mouse answers each report over the receiver: it takes two and refuses the third.
+        receiver_.afterCall = [this](std::size_t call) { sender_.SetAcknowledged(call % 3 != 0); };
         platform::SetTraceSink(nullptr);  // thousands of receiver tries
     }
 
@@ -49,13 +51,20 @@ protected:
         EXPECT_TRUE(store_.SaveProfileStore(profiles_, error)) << error;
     }
 
-    // The driver side: the mouse acknowledges or refuses, the receiver's mouse goes offline and
-    // back, the cable comes and goes.
+    // The driver side: the receiver's mouse goes offline and back, the cable comes and goes. The
+    // writes are ordered so that some channel is ready at every moment, so every apply sends
+    // however the threads are scheduled.
     void RunDeviceSide(const std::atomic<bool>& stop) {
         for (int turn = 0; !stop; ++turn) {
-            sender_.SetAcknowledged(turn % 3 != 0);
-            connection_.receiverOnline = turn % 7 == 0 ? 0 : 1;
-            connection_.wiredState = turn % 11 == 0 ? ConnectionMode::kAttached : ConnectionMode::kDetached;
+            const bool receiverOffline = turn % 7 == 0;
+            const bool cable = receiverOffline || turn % 11 == 0;
+            if (cable) {
+                connection_.wiredState = ConnectionMode::kAttached;
+            }
+            connection_.receiverOnline = receiverOffline ? 0 : 1;
+            if (!cable) {
+                connection_.wiredState = ConnectionMode::kDetached;
+            }
             std::this_thread::yield();
         }
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "device/model/ProfileRecord.h"
 #include "macros/KeyTable.h"
 #include "platform/TextCase.h"
 #include "platform/Trace.h"
@@ -129,6 +130,22 @@ std::string NameOfVirtualKey(std::uint32_t virtualKey, const platform::KeyboardL
         return text(*key);
     }
     return platform::ToUpperCase(layout.CharactersOfVirtualKey(virtualKey));
+}
+
+std::string ShortcutText(std::uint8_t modifiers, std::string_view keyName, const TextLookup& text) {
+    constexpr std::array<std::pair<std::uint8_t, std::string_view>, 4> kModifierKeys{{
+        {kModifierCtrl, "keyboard_ctrl_text"},
+        {kModifierShift, "keyboard_shift_text"},
+        {kModifierAlt, "keyboard_alt_text"},
+        {kModifierWindows, "keyboard_win_text"},
+    }};
+    std::string combination;
+    for (const auto& [bit, key] : kModifierKeys) {
+        if ((modifiers & bit) != 0) {
+            combination += text(key) + "+";
+        }
+    }
+    return combination.append(keyName);
 }
 
 }  // namespace orvex::macros

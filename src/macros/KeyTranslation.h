@@ -33,4 +33,9 @@ std::string NameOfUsage(std::uint8_t usage, const platform::KeyboardLayout& layo
 std::string NameOfVirtualKey(std::uint32_t virtualKey, const platform::KeyboardLayout& layout,
                              const TextLookup& text);
 
+// A key combination as the user reads it: the texts of the modifiers whose bits are set (Ctrl,
+// Shift, Alt, Windows, in that order, as a shortcut assignment stores them), each followed by
+// "+", then keyName.
+std::string ShortcutText(std::uint8_t modifiers, std::string_view keyName, const TextLookup& text);
+
 }  // namespace orvex::macros

@@ -153,22 +153,10 @@ void PageView::ShowButtonLabel(const ProfileRecord& profile, std::size_t entry) 
     const toolkit::ResourceManager& texts = window_.GetToolkit().GetResources();
     const ButtonSlot& slot = profile.buttons[entry];
     if (slot.assignment == kKindShortcut) {
-        constexpr std::array<std::pair<std::uint8_t, const char*>, 4> kModifiers{{
-            {kModifierCtrl, "keyboard_ctrl_text"},
-            {kModifierShift, "keyboard_shift_text"},
-            {kModifierAlt, "keyboard_alt_text"},
-            {kModifierWindows, "keyboard_win_text"},
-        }};
-        std::string text;
-        for (const auto& [bit, key] : kModifiers) {
-            if ((slot.shortcutModifiers & bit) != 0) {
-                text += texts.Text(key) + "+";
-            }
-        }
         const auto lookup = [&texts](std::string_view key) { return texts.Text(key); };
-        text += macros::NameOfUsage(slot.shortcutKey, keyboardLayout_, lookup);
+        const std::string keyName = macros::NameOfUsage(slot.shortcutKey, keyboardLayout_, lookup);
         label->SetResourceText(false);
-        label->SetText(text);
+        label->SetText(macros::ShortcutText(slot.shortcutModifiers, keyName, lookup));
     } else if (slot.assignment == kKindMacro) {
         label->SetResourceText(false);
         label->SetText(texts.Text("assign_macro_text") + ToUtf8(ReadTextField(slot.macroName)));

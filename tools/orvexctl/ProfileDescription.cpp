@@ -7,6 +7,7 @@
 #include "device/model/ButtonFunctions.h"
 #include "device/model/DpiUnits.h"
 #include "device/model/TextField.h"
+#include "macros/KeyTranslation.h"
 
 namespace orvex::cli {
 namespace {
@@ -28,22 +29,6 @@ std::string PollingRate(std::int32_t index) {
 
 std::string OnOff(std::int32_t option) { return option == 0 ? "off" : "on"; }
 
-std::string ShortcutText(const ButtonSlot& slot, const toolkit::LanguageTexts& texts, const UsageNamer& nameOfUsage) {
-    constexpr std::array<std::pair<std::uint8_t, const char*>, 4> kModifiers{{
-        {kModifierCtrl, "keyboard_ctrl_text"},
-        {kModifierShift, "keyboard_shift_text"},
-        {kModifierAlt, "keyboard_alt_text"},
-        {kModifierWindows, "keyboard_win_text"},
-    }};
-    std::string text;
-    for (const auto& [bit, key] : kModifiers) {
-        if ((slot.shortcutModifiers & bit) != 0) {
-            text += texts.Text(key) + "+";
-        }
-    }
-    return text + nameOfUsage(slot.shortcutKey);
-}
-
 std::string MacroEventText(const MacroEvent& event, const UsageNamer& nameOfUsage) {
     const char* action = event.action == kActionPressed ? "down" : "up";
     return nameOfUsage(event.code) + " " + action + " " + std::to_string(event.delay) + " ms";
@@ -53,7 +38,8 @@ void DescribeButton(std::ostream& out, std::size_t entry, const ButtonSlot& slot
                     const UsageNamer& nameOfUsage) {
     out << "  " << (entry + 1 < 10 ? " " : "") << entry + 1 << "  ";
     if (slot.assignment == kKindShortcut) {
-        out << ShortcutText(slot, texts, nameOfUsage) << '\n';
+        const auto lookup = [&texts](std::string_view key) { return texts.Text(key); };
+        out << macros::ShortcutText(slot.shortcutModifiers, nameOfUsage(slot.shortcutKey), lookup) << '\n';
         return;
     }
     if (slot.assignment == kKindMacro) {

@@ -2,12 +2,15 @@
 
 #include <hidapi.h>
 
+#include "HidapiLock.h"
+
 namespace orvex::hiddriver {
 namespace {
 constexpr unsigned short kFirstVendorUsagePage = 0xFF00;
 }
 
 std::optional<std::string> FindDevicePath(DeviceId device) {
+    const std::lock_guard lock(HidapiGlobalsMutex());
     hid_device_info* const list = hid_enumerate(device.vendorId, device.productId);
     const hid_device_info* chosen = list;
     for (const hid_device_info* info = list; info != nullptr; info = info->next) {
@@ -22,6 +25,11 @@ std::optional<std::string> FindDevicePath(DeviceId device) {
     }
     hid_free_enumeration(list);
     return path;
+}
+
+hid_device* OpenDevicePath(const std::string& path) {
+    const std::lock_guard lock(HidapiGlobalsMutex());
+    return hid_open_path(path.c_str());
 }
 
 }  // namespace orvex::hiddriver

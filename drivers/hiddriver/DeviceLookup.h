@@ -1,5 +1,7 @@
 #pragma once
 
+#include <hidapi.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,5 +16,8 @@ struct DeviceId {
 // The hidraw path of the device's interface that carries reports and status messages: the one
 // with a vendor-defined usage page, or else the first interface listed. Nothing when absent.
 std::optional<std::string> FindDevicePath(DeviceId device);
+
+// Opens the device at path; null when it cannot be opened.
+hid_device* OpenDevicePath(const std::string& path);
 
 }  // namespace orvex::hiddriver

@@ -17,7 +17,7 @@ constexpr std::size_t kLargestInputReport = 64;
 
 DeviceMonitor::DeviceMonitor(DeviceId device, MonitorTarget target) : device_(device), target_(target) {
     const std::optional<std::string> path = FindDevicePath(device_);
-    hid_device* const reader = path ? hid_open_path(path->c_str()) : nullptr;
+    hid_device* const reader = path ? OpenDevicePath(*path) : nullptr;
     thread_ = std::thread([this, reader, present = path.has_value()] { Run(reader, present); });
 }
 
@@ -48,7 +48,7 @@ void DeviceMonitor::Run(hid_device* reader, bool present) {
             present = path.has_value();
             PostPresence(present);
         }
-        reader = path ? hid_open_path(path->c_str()) : nullptr;
+        reader = path ? OpenDevicePath(*path) : nullptr;
     }
 }
 

@@ -14,7 +14,7 @@ bool FeatureDevice::Open(DeviceId device) {
     const std::lock_guard lock(mutex_);
     CloseLocked();
     if (path) {
-        handle_ = hid_open_path(path->c_str());
+        handle_ = OpenDevicePath(*path);
     }
     return handle_ != nullptr;
 }

@@ -48,6 +48,7 @@ void CMainWnd::InitWindow() {
     exitButton_ = FindControl<toolkit::Button>("exit_btn");
     languageCombo_ = FindControl<toolkit::Combo>("combo_lan");
     deviceTabs_ = FindControl<toolkit::TabLayout>("device_tab_switch");
+    noDeviceHint_ = FindControl<toolkit::Control>("no_device_hint");
     if (languageCombo_ != nullptr) {
         languageCombo_->SelectItem(languageId_ - 1);
     }
@@ -255,6 +256,10 @@ void CMainWnd::OnConnectionSummary() {
     devicePresent_ = page_.AnyConnected() == 1;
     if (deviceTabs_ != nullptr) {
         deviceTabs_->SelectItem(devicePresent_ ? 0 : -1);
+    }
+    // Where the window stays in sight without a mouse, it says why the page is missing.
+    if (noDeviceHint_ != nullptr) {
+        noDeviceHint_->SetVisible(!devicePresent_);
     }
     if (!devicePresent_ && GetToolkit().GetFrontEnd().HasNotificationArea()) {
         Hide();

@@ -92,6 +92,7 @@ private:
     toolkit::Button* exitButton_ = nullptr;
     toolkit::Combo* languageCombo_ = nullptr;
     toolkit::TabLayout* deviceTabs_ = nullptr;
+    toolkit::Control* noDeviceHint_ = nullptr;
     std::unique_ptr<toolkit::MenuWindow> trayMenu_;
     HookLibrary hook_;
     toolkit::TrayIcon trayIcon_;

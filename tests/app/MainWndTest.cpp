@@ -176,6 +176,10 @@ TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowStaysReachable) {
     ConnectMouse(false);
     EXPECT_TRUE(window_->IsVisible()) << "a hidden window could never be called back";
     EXPECT_EQ(DeviceTabs().SelectedIndex(), -1);
+    EXPECT_TRUE(user_.IsDisplayed(*window_, "no_device_hint"));
+    ConnectMouse(true);
+    EXPECT_FALSE(window_->FindControl<toolkit::Control>("no_device_hint")->IsVisible());
+    ConnectMouse(false);
 
     user_.Click(*window_, "exit_btn");
     loop_.RunPending();

@@ -36,7 +36,7 @@ CMainWnd::~CMainWnd() { RemoveVirtualWindow(ui::CMS_1_Page::kVirtualWindow); }
 void CMainWnd::InitWindow() {
     AddVirtualWindow(std::string(ui::CMS_1_Page::kVirtualWindow), page_);
     page_.Attach(*this, hook_.Table(), *environment_.keyboardLayout);
-    page_.Init(environment_.libraryDirectory);
+    page_.Init(environment_.libraryDirectory, environment_.bluetooth);
     SetIcon(std::string(kIcon));
 
     const LanguageChoice language = StartupLanguage(environment_.dataDirectory, environment_.locale);
@@ -56,7 +56,7 @@ void CMainWnd::InitWindow() {
 
     hook_.Load(environment_.libraryDirectory);
     page_.LoadPageData(environment_.dataDirectory);
-    // The presence detection registers for device-interface notifications (message 537).
+    page_.RegisterDeviceNotifications();
 }
 
 void CMainWnd::Notify(const toolkit::Notification& notification) {
@@ -140,6 +140,10 @@ void CMainWnd::HandleCustomMessage(const platform::Message& message, bool& handl
             break;
         case ui::kWiredPresenceMessage:
             page_.OnWiredConnection(PresenceValue(message.wParam));
+            break;
+        case ui::kBluetoothStatusMessage:
+            page_.OnBluetoothStatus(static_cast<std::uint16_t>(message.wParam),
+                                    static_cast<std::uint16_t>(message.lParam));
             break;
         case ui::kApplyRequestMessage:
             page_.ApplyQueue().Post(platform::Message{ApplyWorker::kApplyNowMessage, message.wParam, message.lParam});

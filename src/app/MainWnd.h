@@ -25,6 +25,9 @@ struct MainWindowEnvironment {
     std::shared_ptr<const platform::KeyboardLayout> keyboardLayout;
     // The driver libraries talk to the virtual mouse (ORVEX_SIM is set); the title says so.
     bool virtualMouse = false;
+    // The Bluetooth stack and the start-up presence of the Bluetooth mouse; none in tests that
+    // leave it out.
+    BluetoothSystem bluetooth;
 };
 
 // The program's main window (class "ORVEX", skin "main.xml", 800 x 572): the settings page,

@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/Environment.h"
+#include "device/transport/SystemBluetooth.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/Trace.h"
 
@@ -19,7 +20,7 @@ std::optional<int> HandOverToRunningInstance(platform::SingleInstance& instance)
 
 MainWindowEnvironment SystemMainWindowEnvironment() {
     return {GetDataDirectory(), GetAppDirectory(), SystemLocaleEnvironment(), platform::ActiveKeyboardLayout(),
-            !EnvironmentVariable("ORVEX_SIM").empty()};
+            !EnvironmentVariable("ORVEX_SIM").empty(), SystemBluetooth()};
 }
 
 std::unique_ptr<CMainWnd> OpenMainWindow(toolkit::Toolkit& toolkit, MainWindowEnvironment environment) {

@@ -110,7 +110,7 @@ void MenuWindow::Choose(const MenuItem& item) {
     MenuCommand command{item.name, item.userData, owner_.GetToolkit().GetResources().TextOf(item.text)};
     Close();
     if (owner_.IsOpen()) {
-        const platform::WParam key = owner_.menuCommands_.Store(std::move(command));
+        const platform::WParam key = owner_.menuCommands_.Deposit(std::move(command));
         owner_.Handle()->PostMessage(kMenuCommandMessage, key, 0);
     }
 }

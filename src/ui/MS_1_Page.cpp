@@ -1,5 +1,7 @@
 #include "ui/MS_1_Page.h"
 
+#include <array>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <variant>
@@ -11,7 +13,9 @@
 #include "device/transport/HidDriverLibrary.h"
 #include "device/transport/ReportSender.h"
 #include "platform/EventLoop.h"
+#include "platform/LocalTime.h"
 #include "platform/SharedLibrary.h"
+#include "platform/TextCase.h"
 #include "platform/Trace.h"
 #include "storage/RecordNames.h"
 #include "toolkit/Containers.h"
@@ -50,6 +54,15 @@ std::optional<StatusAction> DecodeConnectionValue(std::uint32_t value) {
     return DecodeHidStatus(static_cast<std::uint16_t>(value >> 16), static_cast<std::uint16_t>(value & 0xFFFF));
 }
 
+// "dwLeft = 4086, dwRight = 3901, 14:5:9": a Bluetooth status message and when it came.
+std::string BluetoothStatusTrace(std::uint16_t codeWord, std::uint16_t value) {
+    const platform::TimeOfDay time = platform::LocalTimeOfDay();
+    std::array<char, 64> line{};
+    std::snprintf(line.data(), line.size(), "dwLeft = %04x, dwRight = %04x, %d:%d:%d", codeWord, value, time.hour,
+                  time.minute, time.second);
+    return line.data();
+}
+
 }  // namespace
 
 CMS_1_Page::CMS_1_Page() = default;
@@ -68,18 +81,37 @@ void CMS_1_Page::Attach(toolkit::WindowImplBase& window, const macros::HookFunct
     keyboardLayout_ = &keyboardLayout;
 }
 
-void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory) {
+void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth) {
     drivers_ = std::make_unique<DriverLibraries>(LoadDriverLibrary(libraryDirectory, DriverLibraries::kWiredLibrary),
                                                  LoadDriverLibrary(libraryDirectory, DriverLibraries::kReceiverLibrary));
-    // The Bluetooth channel joins the sender with the Bluetooth transport.
-    sender_ = std::make_unique<ReportSender>(connection_, drivers_->Wired(), drivers_->Receiver(), nullptr,
+    bluetoothSystem_ = std::move(bluetooth);
+    if (bluetoothSystem_.stack) {
+        // Notifications come on the stack's thread; the page decodes them on its own.
+        bluetooth_ = std::make_unique<BluetoothLink>(
+            *bluetoothSystem_.stack, [handle = window_->Handle()](const StatusMessage& message) {
+                handle->PostMessage(kBluetoothStatusMessage, message.CodeWord(), message.Value());
+            });
+    }
+    sender_ = std::make_unique<ReportSender>(connection_, drivers_->Wired(), drivers_->Receiver(),
+                                             bluetooth_ ? &bluetooth_->Channel() : nullptr,
                                              window_->GetToolkit().GetLoop().GetClock());
     applyUi_ = std::make_unique<PostedApplyUi>(*window_);
     engine_ = std::make_unique<ApplyEngine>(session_, *sender_, *applyUi_,
                                             [this] { return connection_.deviceAsleep == 1; });
     worker_ = std::make_unique<ApplyWorker>(applyQueue_, connection_, [this] { engine_->ApplyChanges(); });
     worker_->Start();
+    DetectDevices();
+}
+
+void CMS_1_Page::DetectDevices() {
     DetectCableAndReceiver();
+    // A HID enumeration that cannot start counts as no Bluetooth mouse, until a device change
+    // says otherwise.
+    const std::optional<bool> listed =
+        bluetoothSystem_.mouseListed ? bluetoothSystem_.mouseListed() : std::optional<bool>{};
+    connection_.bleConnected = listed.value_or(false) ? 1 : 0;
+    connection_.anyConnected = connection_.AnyChannelAttached() ? 1 : 0;
+    PostConnectionSummary();
 }
 
 void CMS_1_Page::DetectCableAndReceiver() {
@@ -103,9 +135,6 @@ void CMS_1_Page::DetectCableAndReceiver() {
         connection_.receiverState = ConnectionMode::kNeverAttached;
     }
     view.SetVisible("ms_1_wireless", presence.receiver);
-    // Bluetooth presence is detected with the Bluetooth channel; until then bleConnected stays 0.
-    connection_.anyConnected = connection_.AnyChannelAttached() ? 1 : 0;
-    PostConnectionSummary();
 }
 
 void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
@@ -121,7 +150,7 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     }
     TraceLoad("macro library", macroStore_->LoadMacroLibrary(macros_));
     ListProfiles();
-    // The Bluetooth presence found at start-up is applied here once the Bluetooth channel exists.
+    SetBluetoothPresence(connection_.bleConnected != 0);
     RefreshPage();
 }
 
@@ -160,8 +189,87 @@ void CMS_1_Page::ListProfiles() {
     list->SelectItem(static_cast<int>(profiles_.CurrentIndex()));
 }
 
-// The Bluetooth presence detection fills this handler.
-void CMS_1_Page::OnDeviceChange(platform::WParam /*event*/, platform::LParam /*data*/) {}
+void CMS_1_Page::RegisterDeviceNotifications() {
+    if (!bluetoothSystem_.stack) {
+        return;
+    }
+    bluetoothSystem_.stack->WatchDeviceInterfaces(
+        [mailbox = deviceBroadcasts_, handle = window_->Handle()](platform::DeviceInterfaceEvent event,
+                                                                  const std::string& name) {
+            const platform::LParam ticket = mailbox->Deposit({platform::DeviceBroadcast::kDeviceInterface, name});
+            handle->PostMessage(kDeviceChangeMessage,
+                                event == platform::DeviceInterfaceEvent::Arrival ? platform::kDeviceArrival
+                                                                                 : platform::kDeviceRemoveComplete,
+                                ticket);
+        });
+}
+
+// Only the Bluetooth mouse's interfaces count: their names hold its vendor and product in any
+// case. An arrival while the mouse is known changes nothing; a removal always runs the absence.
+void CMS_1_Page::OnDeviceChange(platform::WParam event, platform::LParam data) {
+    const std::optional<platform::DeviceBroadcast> broadcast = deviceBroadcasts_->Take(data);
+    const bool deviceInterface =
+        broadcast.has_value() && broadcast->deviceType == platform::DeviceBroadcast::kDeviceInterface;
+    switch (event) {
+        case platform::kDeviceNodesChanged:
+            platform::Trace("Succuss");
+            break;
+        case platform::kDeviceArrival:
+            platform::Trace("DBT_DEVICEARRIVAL.");
+            if (deviceInterface) {
+                const std::string name = platform::ToUpperCase(broadcast->name);
+                platform::Trace(name);
+                if (BluetoothLink::IsMouseInterface(name) && connection_.bleConnected == 0) {
+                    SetBluetoothPresence(true);
+                }
+            }
+            break;
+        case platform::kDeviceRemoveComplete:
+            if (deviceInterface && BluetoothLink::IsMouseInterface(broadcast->name)) {
+                SetBluetoothPresence(false);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// Present: the channel looks for the mouse and registers for its notifications a moment later
+// (timer 516). Absent: the registration goes; deviceAsleep stays as it is.
+void CMS_1_Page::SetBluetoothPresence(bool present) {
+    connection_.bleConnected = present ? 1 : 0;
+    if (bluetooth_) {
+        bluetooth_->SetMousePresent(present);
+    }
+    const PageView view = View();
+    if (present) {
+        window_->SetTimer(kBluetoothRegistrationTimer, kBluetoothRegistrationDelay);
+        connection_.deviceAsleep = 0;
+        view.SetVisible("ms_1_sleep_label", false);
+        view.SetVisible("ms_1_BLE", true);
+        RefreshChannelControls();
+    } else {
+        view.SetVisible("ms_1_BLE", false);
+        if (connection_.receiverOnline == 0 && connection_.wiredState != ConnectionMode::kAttached) {
+            view.SetVisible("ms_1_sleep_label", true);
+        }
+    }
+    PublishConnection(present, connection_.receiverState == ConnectionMode::kAttached ||
+                                   connection_.wiredState == ConnectionMode::kAttached);
+}
+
+void CMS_1_Page::OnBluetoothRegistrationRetry() {
+    if (bluetooth_) {
+        bluetooth_->RequestSubscription();
+    }
+}
+
+void CMS_1_Page::OnBluetoothStatus(std::uint16_t codeWord, std::uint16_t value) {
+    platform::Trace(BluetoothStatusTrace(codeWord, value));
+    if (const std::optional<StatusAction> action = DecodeBluetoothStatus(StatusMessage::FromWords(codeWord, value))) {
+        OnStatus(*action, TransportChannel::Bluetooth);
+    }
+}
 
 void CMS_1_Page::OnReceiverConnection(std::uint32_t value) { OnConnection(TransportChannel::Receiver, value); }
 void CMS_1_Page::OnWiredConnection(std::uint32_t value) { OnConnection(TransportChannel::Wired, value); }
@@ -179,7 +287,7 @@ void CMS_1_Page::OnConnection(TransportChannel channel, std::uint32_t value) {
         }
         return;
     }
-    OnStatus(*action);
+    OnStatus(*action, channel);
 }
 
 HidDriverLibrary& CMS_1_Page::Library(TransportChannel channel) const {
@@ -296,9 +404,15 @@ void CMS_1_Page::OnReceiverWatchdog() {
 
 // A change the mouse made itself becomes the current and the applied profile (and is saved);
 // then the page shows it.
-void CMS_1_Page::OnStatus(const StatusAction& action) {
+// Over Bluetooth the polling rate keeps the mouse's own value, which no control shows.
+void CMS_1_Page::OnStatus(const StatusAction& action, TransportChannel channel) {
+    const bool bluetooth = channel == TransportChannel::Bluetooth;
     if (const auto* battery = std::get_if<BatteryStatus>(&action)) {
-        OnBattery(*battery);
+        if (bluetooth) {
+            OnBluetoothBattery(*battery);
+        } else {
+            OnBattery(*battery);
+        }
         return;
     }
     if (const auto* acknowledgement = std::get_if<Acknowledgement>(&action)) {
@@ -314,7 +428,7 @@ void CMS_1_Page::OnStatus(const StatusAction& action) {
         const ProfileRecord* current = CurrentProfile();
         window_->Handle()->PostMessage(kDpiStageMessage, 0,
                                        current->dpiValue[static_cast<std::size_t>(stage->dpiStage)]);
-    } else if (const auto* rate = std::get_if<PollingRateChanged>(&action)) {
+    } else if (const auto* rate = std::get_if<PollingRateChanged>(&action); rate != nullptr && !bluetooth) {
         view.ShowPollingRate(rate->pollingRate);
     } else if (const auto* light = std::get_if<LightModeChanged>(&action)) {
         view.ShowLightMode(light->lightMode);
@@ -348,6 +462,19 @@ void CMS_1_Page::OnBattery(const BatteryStatus& status) {
     }
 }
 
+// Over Bluetooth the battery says nothing about the receiver or whether the mouse is awake.
+void CMS_1_Page::OnBluetoothBattery(const BatteryStatus& status) {
+    const BatteryDisplay display = BluetoothBatteryDisplay(status);
+    if (display.mode == BatteryDisplay::Mode::Charging) {
+        StartChargingDisplay();
+        return;
+    }
+    window_->KillTimer(kChargeAnimationTimer);
+    if (display.mode == BatteryDisplay::Mode::Percent) {
+        View().ShowBatteryPercent(display.percent);
+    }
+}
+
 void CMS_1_Page::StartChargingDisplay() {
     View().ShowChargingLabel();
     window_->SetTimer(kChargeAnimationTimer, kChargeAnimationInterval);
@@ -368,9 +495,6 @@ void CMS_1_Page::OnChargeAnimationTick() {
         chargeAnimStep_ = 0;
     }
 }
-
-// The Bluetooth LE channel fills the registration retry.
-void CMS_1_Page::OnBluetoothRegistrationRetry() {}
 
 // The button assignment menu fills this.
 void CMS_1_Page::OnAssignMenuCommand(std::string_view /*itemName*/) {}

@@ -8,9 +8,11 @@
 #include "device/model/DeviceStatus.h"
 #include "device/model/ProfileRecord.h"
 #include "device/model/ProfileSession.h"
+#include "device/transport/BluetoothLink.h"
 #include "device/transport/ConnectionMode.h"
 #include "device/transport/ReportChannels.h"
 #include "macros/HookFunctionTable.h"
+#include "platform/DeviceBroadcast.h"
 #include "platform/Message.h"
 #include "platform/ThreadQueue.h"
 #include "storage/MacroLibrary.h"
@@ -58,20 +60,27 @@ public:
     // keys of shortcut labels; all outlive the page's use.
     void Attach(toolkit::WindowImplBase& window, const macros::HookFunctionTable& hookTable,
                 const platform::KeyboardLayout& keyboardLayout);
-    // Starts the apply worker, loads the driver libraries from libraryDirectory and detects the
-    // cable and the receiver.
-    void Init(const std::filesystem::path& libraryDirectory);
+    // Starts the apply worker, loads the driver libraries from libraryDirectory, opens the
+    // Bluetooth channel over bluetooth and detects the mouse on each channel.
+    void Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth = {});
     // The start-up load: the stores of dataDirectory, the profile list and the current
     // profile, then the first refresh.
     void LoadPageData(const std::filesystem::path& dataDirectory);
     // Shows the channel sections and the current profile in every control.
     void RefreshPage();
+    // From now on, the Bluetooth mouse's interfaces arriving and going away reach the main
+    // window as message 537.
+    void RegisterDeviceNotifications();
+    // The Bluetooth mouse became present or absent.
+    void SetBluetoothPresence(bool present);
 
     // Device messages, already decoded by the main window: 537 (event, data), the receiver's
     // and the wired library's status and presence values.
     void OnDeviceChange(platform::WParam event, platform::LParam data);
     void OnReceiverConnection(std::uint32_t value);
     void OnWiredConnection(std::uint32_t value);
+    // A status message the mouse notified over Bluetooth, on the user-interface thread.
+    void OnBluetoothStatus(std::uint16_t codeWord, std::uint16_t value);
     // Timers of the main window handed to the page: 512, 515, 516.
     void OnReceiverWatchdog();
     void OnChargeAnimationTick();
@@ -119,6 +128,8 @@ private:
     [[nodiscard]] PageView View() const;
     // Shows the sections the channels allow and the lighting rows of the current effect.
     void RefreshChannelControls();
+    // The presence of the mouse on each channel at start-up.
+    void DetectDevices();
     void DetectCableAndReceiver();
 
     // A value of the wired or the receiver library: presence or a status message.
@@ -135,8 +146,10 @@ private:
     void PublishConnection(bool connected, bool otherChannelConnected);
     void PostConnectionSummary();
 
-    void OnStatus(const StatusAction& action);
+    // A status message of the mouse over channel.
+    void OnStatus(const StatusAction& action, TransportChannel channel);
     void OnBattery(const BatteryStatus& status);
+    void OnBluetoothBattery(const BatteryStatus& status);
     void StartChargingDisplay();
     void StopChargingDisplay();
 
@@ -160,7 +173,14 @@ private:
     bool wiredAttachPending_ = false;
     bool receiverAttachPending_ = false;
 
-    // The transport, created by Init. The worker is stopped before the libraries it calls go.
+    // The transport, created by Init. The worker is stopped before the libraries and the
+    // Bluetooth link it calls go.
+    BluetoothSystem bluetoothSystem_;
+    // Device-change messages carry their interface names through it; shared with the stack's
+    // thread that posts them.
+    std::shared_ptr<platform::DeviceBroadcastMailbox> deviceBroadcasts_ =
+        std::make_shared<platform::DeviceBroadcastMailbox>();
+    std::unique_ptr<BluetoothLink> bluetooth_;
     std::unique_ptr<DriverLibraries> drivers_;
     std::unique_ptr<ReportSender> sender_;
     std::unique_ptr<PostedApplyUi> applyUi_;

@@ -16,6 +16,8 @@ inline constexpr platform::MessageId kReceiverPresenceMessage = 1538;
 inline constexpr platform::MessageId kWiredStatusMessage = 1539;
 inline constexpr platform::MessageId kWiredPresenceMessage = 1540;
 inline constexpr platform::MessageId kApplyRequestMessage = 1541;     // forwarded to the apply worker
+// A status message the mouse notified over Bluetooth: wParam the code word, lParam the value.
+inline constexpr platform::MessageId kBluetoothStatusMessage = 1543;
 
 // Timers of the main window.
 inline constexpr platform::TimerId kDpiPopupTimer = 52;
@@ -32,5 +34,7 @@ inline constexpr platform::TimerId kReceiverAttachTimer = 518;
 inline constexpr std::chrono::milliseconds kDpiPopupDuration{2000};
 inline constexpr std::chrono::milliseconds kChargeAnimationInterval{30};
 inline constexpr std::chrono::milliseconds kAttachSettleTime{1000};
+// From the Bluetooth mouse's appearance to the registration for its notifications.
+inline constexpr std::chrono::milliseconds kBluetoothRegistrationDelay{2000};
 
 }  // namespace orvex::ui

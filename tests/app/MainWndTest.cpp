@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -14,9 +15,13 @@
 #include <vector>
 
 #include "app/Startup.h"
+#include "device/model/SettingsReports.h"
 #include "device/transport/ConnectionMode.h"
+#include "platform/linux/BluezBluetoothLe.h"
 #include "platform/linux/LocalSocketInstance.h"
+#include "sim/bluez/MockBluez.h"
 #include "storage/ProfileStore.h"
+#include "support/PrivateSystemBus.h"
 #include "support/ShippedToolkit.h"
 #include "support/TempDir.h"
 #include "support/XkbLayouts.h"
@@ -24,6 +29,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/MenuWindow.h"
 #include "toolkit/TrayIcon.h"
+#include "transport/FakeBluetoothLe.h"
 #include "ui/WindowMessages.h"
 
 namespace orvex::app {
@@ -43,7 +49,8 @@ std::string ReadAll(const std::filesystem::path& file) {
 class MainWindowTest : public test::ShippedToolkitTest {
 protected:
     void Start(const LocaleEnvironment& locale = kEnglishLocale) {
-        window_ = OpenMainWindow(toolkit_, {data_.path(), libraries_, locale, test::NewXkbLayout("us"), virtualMouse_});
+        window_ = OpenMainWindow(toolkit_,
+                                 {data_.path(), libraries_, locale, test::NewXkbLayout("us"), virtualMouse_, bluetooth_});
         ASSERT_TRUE(window_->IsOpen());
         loop_.RunPending();
     }
@@ -79,6 +86,7 @@ protected:
     test::TempDir data_;
     std::filesystem::path libraries_ = data_ / "no-libraries";
     bool virtualMouse_ = false;
+    BluetoothSystem bluetooth_;
     std::unique_ptr<CMainWnd> window_;
 };
 
@@ -531,6 +539,148 @@ TEST_F(MainWindowDeviceTest, TheCableChargesUntilItIsPulled) {
     EXPECT_FALSE(ControlNamed("ms_1_label_power").IsResourceText());
     EXPECT_FALSE(TimerArmed(ui::kChargeAnimationTimer));
     EXPECT_TRUE(ControlNamed("ms_1_sleep_label").IsVisible());
+    EXPECT_FALSE(window_->DevicePresent());
+}
+
+// The Bluetooth mouse on an in-memory stack, which lists its interface and its device.
+class MainWindowBluetoothTest : public MainWindowDeviceTest {
+protected:
+    static constexpr char kAddress[] = "d6e2b5d2c3a1";
+
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        stack_->AddInterface(test::MouseInterface(kAddress));
+        stack_->SetDevices({test::ConnectedDevice(kAddress)});
+    }
+
+    void StartWithMouse(bool listed) {
+        bluetooth_ = {stack_, [listed] { return std::optional<bool>(listed); }};
+        Start();
+    }
+
+    // The stack's thread reporting an interface of the Bluetooth mouse.
+    void ReportInterface(platform::DeviceInterfaceEvent event, const std::string& name) {
+        stack_->ReportInterface(event, name);
+        loop_.RunPending();
+    }
+
+    [[nodiscard]] bool Registered() const {
+        const auto registrations = stack_->Registrations();
+        return !registrations.empty() && registrations.back().active;
+    }
+
+    std::shared_ptr<test::FakeBluetoothLe> stack_ = std::make_shared<test::FakeBluetoothLe>();
+};
+
+TEST_F(MainWindowBluetoothTest, AMouseListedAtStartShowsItsChannelAndRegistersTwoSecondsLater) {
+    StartWithMouse(true);
+    EXPECT_EQ(Connection().bleConnected, 1);
+    EXPECT_EQ(Connection().anyConnected, 1);
+    EXPECT_EQ(Connection().deviceAsleep, 0);
+    EXPECT_TRUE(window_->DevicePresent());
+    EXPECT_TRUE(ControlNamed("ms_1_BLE").IsVisible());
+    EXPECT_FALSE(ControlNamed("ms_1_sleep_label").IsVisible());
+    EXPECT_FALSE(ControlNamed("ms_1_check_prate").IsVisible()) << "Bluetooth never carries the polling rate";
+
+    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay - 1ms);
+    EXPECT_FALSE(Registered());
+    loop_.AdvanceBy(1ms);
+    EXPECT_FALSE(TimerArmed(ui::kBluetoothRegistrationTimer)) << "fires once";
+    EXPECT_TRUE(RunPendingUntil([&] { return Registered(); }));
+}
+
+TEST_F(MainWindowBluetoothTest, NotifiedStatusShowsTheBatteryAndFollowsTheMouse) {
+    StartWithMouse(true);
+    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+    ASSERT_TRUE(RunPendingUntil([&] { return Registered(); }));
+    const toolkit::Control& power = ControlNamed("ms_1_label_power");
+
+    stack_->Notify(std::vector<std::uint8_t>{0x86, 0x40, 0x01, 57});
+    EXPECT_TRUE(RunPendingUntil([&] { return power.Text() == "57%"; }));
+    EXPECT_EQ(Connection().receiverOnline, 0) << "the receiver's watchdog is not involved";
+
+    stack_->Notify(std::vector<std::uint8_t>{0x86, 0x40, 0x03, 0x00});
+    EXPECT_TRUE(RunPendingUntil([&] { return power.Text() == "charging_text"; }));
+    EXPECT_TRUE(TimerArmed(ui::kChargeAnimationTimer));
+
+    const std::int32_t shownRate = window_->Page().CurrentProfile()->pollingRate;
+    stack_->Notify(std::vector<std::uint8_t>{0x86, 0x20, 0x04, 0x00});
+    EXPECT_TRUE(RunPendingUntil([&] { return window_->Page().CurrentProfile()->pollingRate == 4; }))
+        << "the mouse's own value is kept";
+    EXPECT_EQ(window_->Page().AppliedProfile().pollingRate, 4);
+    EXPECT_NE(shownRate, 4);
+
+    stack_->Notify(std::vector<std::uint8_t>{0x86, 0x10, 0x03});
+    stack_->Notify(std::vector<std::uint8_t>{});
+    stack_->Notify(std::vector<std::uint8_t>{0x86, 0x10, 0x03, 0x00});
+    EXPECT_TRUE(RunPendingUntil([&] { return window_->Page().CurrentProfile()->dpiStage == 2; }));
+    EXPECT_NE(window_->DpiPopup(), nullptr);
+}
+
+// Names are compared in upper case; only a name with both identifiers counts, and a removal
+// always runs the absence.
+TEST_F(MainWindowBluetoothTest, TheMouseComesAndGoesWithItsInterface) {
+    using platform::DeviceInterfaceEvent;
+    StartWithMouse(false);
+    EXPECT_EQ(Connection().bleConnected, 0);
+    EXPECT_TRUE(ControlNamed("ms_1_sleep_label").IsVisible());
+
+    ReportInterface(DeviceInterfaceEvent::Arrival, "/dev_vid&02045e_pid&0087_d6e2b5d2c3a1");
+    EXPECT_EQ(Connection().bleConnected, 0);
+
+    ReportInterface(DeviceInterfaceEvent::Arrival, "/dev_vid&02045e_pid&0086_d6e2b5d2c3a1");
+    EXPECT_EQ(Connection().bleConnected, 1);
+    EXPECT_EQ(Connection().anyConnected, 1);
+    EXPECT_TRUE(ControlNamed("ms_1_BLE").IsVisible());
+    EXPECT_TRUE(window_->DevicePresent());
+    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+    ASSERT_TRUE(RunPendingUntil([&] { return Registered(); }));
+
+    ReportInterface(DeviceInterfaceEvent::Removal, "/DEV_VID&02045E_PID&0086_D6E2B5D2C3A1");
+    EXPECT_EQ(Connection().bleConnected, 0);
+    EXPECT_EQ(Connection().anyConnected, 0);
+    EXPECT_FALSE(ControlNamed("ms_1_BLE").IsVisible());
+    EXPECT_TRUE(ControlNamed("ms_1_sleep_label").IsVisible());
+    EXPECT_FALSE(window_->DevicePresent());
+    EXPECT_TRUE(RunPendingUntil([&] { return !Registered(); })) << "the registration is removed";
+
+    ReportInterface(DeviceInterfaceEvent::Removal, "/dev_vid&02045e_pid&0086_d6e2b5d2c3a1");
+    EXPECT_EQ(Connection().bleConnected, 0);
+}
+
+// The window on the system's Bluetooth stack, talking to a BlueZ of the test's own on a private
+// system bus; the mouse is listed at start and registered for two seconds later.
+class MainWindowBlueZTest : public MainWindowDeviceTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        bluetooth_ = {platform::ConnectSystemBluetooth(), [] { return std::optional<bool>(true); }};
+        Start();
+        loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+        ASSERT_TRUE(RunPendingUntil([&] { return bluez_.Activity().notifying; }));
+    }
+    // The window goes before the bus it talks to.
+    void TearDown() override { window_.reset(); }
+
+    test::PrivateSystemBus bus_;
+    sim::MockBluez bluez_{bus_.Address()};
+};
+
+TEST_F(MainWindowBlueZTest, AppliesShowsTheBatteryAndLetsTheMouseGo) {
+    const Report dpiReport = BuildDpiReport(*window_->Page().CurrentProfile());
+    Post(ui::kApplyRequestMessage);
+    EXPECT_TRUE(RunPendingUntil([&] {
+        const std::vector<sim::GattValue> writes = bluez_.Activity().writes;
+        return std::find(writes.begin(), writes.end(), dpiReport) != writes.end();
+    })) << "the DPI report reaches the mouse as its bytes";
+
+    bluez_.WithMouse([](sim::VirtualMouse& mouse) { mouse.SetBatteryPercent(57); });
+    EXPECT_TRUE(RunPendingUntil([&] { return ControlNamed("ms_1_label_power").Text() == "57%"; }));
+
+    bluez_.Disconnect();
+    EXPECT_TRUE(RunPendingUntil([&] { return Connection().bleConnected == 0 && !bluez_.Activity().notifying; }));
+    EXPECT_EQ(bluez_.Activity().stopNotifyCount, 1);
+    EXPECT_FALSE(ControlNamed("ms_1_BLE").IsVisible());
     EXPECT_FALSE(window_->DevicePresent());
 }
 

@@ -18,6 +18,8 @@
 #include "platform/DataFolderLock.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "sim/SimSupport.h"
+#include "sim/bluez/MockBluez.h"
+#include "support/PrivateSystemBus.h"
 #include "support/SimulatedMouse.h"
 #include "support/TempDir.h"
 
@@ -397,12 +399,31 @@ TEST(OrvexctlMouseTest, ApplySendsEveryReportOverTheCable) {
     EXPECT_EQ(mouse.Compare(*profile), "ok");
 }
 
+// The Bluetooth mouse is listed by the HID enumeration and reached through a BlueZ of the test's
+// own on a private system bus.
+TEST(OrvexctlMouseTest, ApplyOverBluetoothWritesEveryReportButThePollingRate) {
+    const test::PrivateSystemBus bus;
+    sim::MockBluez bluez(bus.Address());
+    const test::SimulatedMouse mouse("ble");
+    const auto profile = sim::test::CustomProfile();
+    const CommandResult run = Orvexctl({"apply", mouse.WriteProfile(*profile, "custom.pro").string()});
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_THAT(Lines(run.out),
+                ElementsAre("report 0C, 10 bytes: sent over bluetooth", "report 04, 56 bytes: sent over bluetooth",
+                            "report 05, 15 bytes: sent over bluetooth", "report 06, 9 bytes: not carried over bluetooth",
+                            "report 08, 59 bytes: sent over bluetooth",
+                            "report 09 (button 5), 131 bytes: sent over bluetooth"));
+    std::vector<std::string> differences;
+    bluez.WithMouse([&](sim::VirtualMouse& held) { differences = held.DifferencesFrom(*profile); });
+    EXPECT_THAT(differences, ElementsAre(HasSubstr("polling"))) << "everything else reached the mouse";
+}
+
 TEST(OrvexctlMouseTest, ApplyWithoutAMouseFails) {
     const test::SimulatedMouse mouse("");
     const CommandResult run =
         Orvexctl({"apply", "--wait", "0", mouse.WriteProfile(*sim::test::DefaultProfile(), "default.pro").string()});
     EXPECT_EQ(run.exitCode, kExitFailure);
-    EXPECT_THAT(run.err, HasSubstr("no mouse on the cable or behind the receiver"));
+    EXPECT_THAT(run.err, HasSubstr("no mouse on the cable, behind the receiver or over Bluetooth"));
     EXPECT_EQ(run.out, "");
 }
 
@@ -419,9 +440,9 @@ TEST(OrvexctlMouseTest, StatusShowsTheConnectionAndTheMousesMessages) {
     EXPECT_EQ(run.exitCode, kExitOk) << run.err;
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_GE(lines.size(), 5u) << run.out;
-    EXPECT_EQ(lines[0], "connection: wired never attached, receiver attached (mouse offline), mouse asleep");
+    EXPECT_EQ(lines[0], "connection: wired never attached, receiver attached (mouse offline), bluetooth absent, mouse asleep");
     EXPECT_EQ(lines[1], "receiver: battery 80% (discharging)");
-    EXPECT_EQ(lines[2], "connection: wired never attached, receiver attached (mouse online), mouse awake");
+    EXPECT_EQ(lines[2], "connection: wired never attached, receiver attached (mouse online), bluetooth absent, mouse awake");
     EXPECT_THAT(run.out, HasSubstr("\nreceiver: DPI stage 3\n"));
     EXPECT_THAT(run.out, HasSubstr("\nreceiver: lighting effect 4\n"));
 }

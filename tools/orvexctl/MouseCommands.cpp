@@ -9,12 +9,14 @@
 #include "device/model/DeviceStatus.h"
 #include "device/model/SettingsReports.h"
 #include "device/transport/HeadlessLink.h"
+#include "device/transport/SystemBluetooth.h"
 #include "platform/SteadyClock.h"
 
 namespace orvex::cli {
 namespace {
 
 constexpr std::uint8_t kMacroCommand = 0x09;
+constexpr std::uint8_t kPollingRateCommand = 0x06;
 
 std::string Hex(unsigned value, int digits) {
     char text[8];
@@ -40,8 +42,16 @@ std::string StateName(std::int32_t state) {
 
 std::string DescribeConnection(const ConnectionMode& connection) {
     return "wired " + StateName(connection.wiredState) + ", receiver " + StateName(connection.receiverState) +
-           (connection.receiverOnline != 0 ? " (mouse online)" : " (mouse offline)") +
+           (connection.receiverOnline != 0 ? " (mouse online)" : " (mouse offline)") + ", bluetooth " +
+           (connection.bleConnected != 0 ? "connected" : "absent") +
            (connection.deviceAsleep != 0 ? ", mouse asleep" : ", mouse awake");
+}
+
+// The Bluetooth channel never carries the polling rate; with no other channel ready that report
+// is not a failure.
+bool OnlyBluetooth(const ConnectionMode& connection) {
+    return connection.bleConnected != 0 && connection.wiredState != ConnectionMode::kAttached &&
+           !(connection.receiverState == ConnectionMode::kAttached && connection.receiverOnline != 0);
 }
 
 std::string BatteryStateName(std::uint8_t state) {
@@ -94,17 +104,21 @@ std::string DescribeEvent(const HeadlessLink::Event& event) {
 
 int ApplyToMouse(const ProfileRecord& profile, std::chrono::seconds channelWait, const CommandEnvironment& environment) {
     platform::SteadyClock clock;
-    HeadlessLink link(clock, nullptr);
+    HeadlessLink link(clock, nullptr, SystemBluetooth());
     if (!link.WaitForChannel(channelWait)) {
-        environment.err << "orvexctl: no mouse on the cable or behind the receiver ("
+        environment.err << "orvexctl: no mouse on the cable, behind the receiver or over Bluetooth ("
                         << DescribeConnection(link.Connection()) << ")\n";
         return kExitFailure;
     }
     bool allSent = true;
     for (const Report& report : FullApplyReports(profile)) {
         const SendOutcome outcome = link.Sender().Send(report);
-        environment.out << DescribeReport(report) << ": " << (outcome.sent ? "sent" : "not sent") << " over "
-                        << ChannelName(outcome.channel) << '\n';
+        environment.out << DescribeReport(report) << ": ";
+        if (!outcome.sent && report[0] == kPollingRateCommand && OnlyBluetooth(link.Connection())) {
+            environment.out << "not carried over bluetooth\n";
+            continue;
+        }
+        environment.out << (outcome.sent ? "sent" : "not sent") << " over " << ChannelName(outcome.channel) << '\n';
         allSent = allSent && outcome.sent;
     }
     return allSent ? kExitOk : kExitFailure;
@@ -125,7 +139,7 @@ int WatchMouse(std::chrono::seconds duration, const CommandEnvironment& environm
         const std::lock_guard lock(outputMutex);
         environment.out << DescribeEvent(event) << '\n';
         showConnection(connection);
-    });
+    }, SystemBluetooth());
     {
         const std::lock_guard lock(outputMutex);
         showConnection(link.Connection());

@@ -5,6 +5,15 @@
 namespace orvex {
 namespace {
 
+// The link's own messages for what the Bluetooth stack reports.
+constexpr platform::MessageId kBluetoothStatus = 1;        // wParam code word, lParam value
+constexpr platform::MessageId kBluetoothPresence = 2;      // wParam 1 present, 0 absent
+
+std::optional<StatusAction> DecodeBluetoothData(const platform::Message& message) {
+    return DecodeBluetoothStatus(StatusMessage::FromWords(static_cast<std::uint16_t>(message.wParam),
+                                                          static_cast<std::uint16_t>(message.lParam)));
+}
+
 // A presence message's wParam: 1 attached, 0 detached; other values are ignored.
 std::optional<StatusAction> DecodePresence(platform::WParam wParam) {
     if (wParam > 1) {
@@ -19,9 +28,17 @@ std::optional<StatusAction> DecodeData(const platform::Message& message) {
 
 }  // namespace
 
-HeadlessLink::HeadlessLink(platform::Clock& clock, Observer observer)
+HeadlessLink::HeadlessLink(platform::Clock& clock, Observer observer, BluetoothSystem bluetooth)
     : clock_(clock),
-      sender_(connection_, drivers_.Wired(), drivers_.Receiver(), nullptr, clock),
+      bluetoothSystem_(std::move(bluetooth)),
+      bluetooth_(bluetoothSystem_.stack ? std::make_unique<BluetoothLink>(
+                                              *bluetoothSystem_.stack,
+                                              [this](const StatusMessage& message) {
+                                                  queue_.Post({kBluetoothStatus, message.CodeWord(), message.Value()});
+                                              })
+                                        : nullptr),
+      sender_(connection_, drivers_.Wired(), drivers_.Receiver(), bluetooth_ ? &bluetooth_->Channel() : nullptr,
+              clock),
       observer_(std::move(observer)),
       thread_(queue_, [this](const platform::Message& message) { Handle(message); }) {
     const DriverLibraries::Presence presence =
@@ -36,6 +53,17 @@ HeadlessLink::HeadlessLink(platform::Clock& clock, Observer observer)
         connection_.receiverState = ConnectionMode::kAttached;
     }
     UpdateAnyConnected();
+    if (bluetoothSystem_.stack) {
+        bluetoothSystem_.stack->WatchDeviceInterfaces(
+            [this](platform::DeviceInterfaceEvent event, const std::string& name) {
+                if (BluetoothLink::IsMouseInterface(name)) {
+                    queue_.Post({kBluetoothPresence, event == platform::DeviceInterfaceEvent::Arrival ? 1U : 0U});
+                }
+            });
+        if (bluetoothSystem_.mouseListed && bluetoothSystem_.mouseListed().value_or(false)) {
+            queue_.Post({kBluetoothPresence, 1});
+        }
+    }
     thread_.Start();
 }
 
@@ -45,7 +73,8 @@ bool HeadlessLink::WaitForChannel(std::chrono::milliseconds timeout) {
     return WaitUntil(
         [](const ConnectionMode& connection) {
             return connection.wiredState == ConnectionMode::kAttached ||
-                   (connection.receiverState == ConnectionMode::kAttached && connection.receiverOnline != 0);
+                   (connection.receiverState == ConnectionMode::kAttached && connection.receiverOnline != 0) ||
+                   connection.bleConnected != 0;
         },
         timeout);
 }
@@ -62,12 +91,18 @@ void HeadlessLink::Handle(const platform::Message& message) {
         event.channel = TransportChannel::Wired;
     } else if (message.id == kReceiverDriverIds.dataMessage || message.id == kReceiverDriverIds.presenceMessage) {
         event.channel = TransportChannel::Receiver;
+    } else if (message.id == kBluetoothStatus || message.id == kBluetoothPresence) {
+        event.channel = TransportChannel::Bluetooth;
     } else {
         return;
     }
-    const bool presence =
-        message.id == kWiredDriverIds.presenceMessage || message.id == kReceiverDriverIds.presenceMessage;
-    event.action = presence ? DecodePresence(message.wParam) : DecodeData(message);
+    const bool presence = message.id == kWiredDriverIds.presenceMessage ||
+                          message.id == kReceiverDriverIds.presenceMessage || message.id == kBluetoothPresence;
+    if (presence) {
+        event.action = DecodePresence(message.wParam);
+    } else {
+        event.action = event.channel == TransportChannel::Bluetooth ? DecodeBluetoothData(message) : DecodeData(message);
+    }
     if (event.action) {
         Follow(event.channel, *event.action);
     }
@@ -82,10 +117,14 @@ void HeadlessLink::Handle(const platform::Message& message) {
     changed_.notify_all();
 }
 
+// A battery status over Bluetooth says nothing about the other channels.
 void HeadlessLink::Follow(TransportChannel channel, const StatusAction& action) {
-    if (const auto* presence = std::get_if<PresenceChanged>(&action)) {
+    const auto* presence = std::get_if<PresenceChanged>(&action);
+    if (presence != nullptr && channel == TransportChannel::Bluetooth) {
+        FollowBluetoothPresence(presence->attached);
+    } else if (presence != nullptr) {
         FollowPresence(channel, presence->attached);
-    } else if (std::holds_alternative<BatteryStatus>(action)) {
+    } else if (std::holds_alternative<BatteryStatus>(action) && channel != TransportChannel::Bluetooth) {
         FollowBattery();
     } else if (const auto* acknowledgement = std::get_if<Acknowledgement>(&action)) {
         sender_.SetAcknowledged(acknowledgement->accepted);
@@ -122,6 +161,27 @@ void HeadlessLink::FollowBattery() {
     }
     connection_.receiverOnline = 1;
     connection_.deviceAsleep = 0;
+}
+
+// The channel needs the mouse's address, which the subscription records, before it can write;
+// the mouse gets the same moment the window gives it.
+void HeadlessLink::FollowBluetoothPresence(bool present) {
+    if ((connection_.bleConnected != 0) == present) {
+        return;  // a repeated message
+    }
+    if (!present) {
+        connection_.bleConnected = 0;
+        bluetooth_->SetMousePresent(false);
+        UpdateAnyConnected();
+        return;
+    }
+    bluetooth_->SetMousePresent(true);
+    clock_.SleepFor(kBluetoothSettleTime);
+    bluetooth_->RequestSubscription();
+    bluetooth_->Flush();
+    connection_.bleConnected = 1;
+    connection_.deviceAsleep = 0;
+    UpdateAnyConnected();
 }
 
 void HeadlessLink::UpdateAnyConnected() { connection_.anyConnected = connection_.AnyChannelAttached() ? 1 : 0; }

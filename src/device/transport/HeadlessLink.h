@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "device/model/DeviceStatus.h"
+#include "device/transport/BluetoothLink.h"
 #include "device/transport/ConnectionMode.h"
 #include "device/transport/DriverLibraries.h"
 #include "device/transport/QueueWorker.h"
@@ -17,12 +18,14 @@
 
 namespace orvex {
 
-// The cable and the receiver as the program drives them, for programs without a window (the
-// command-line tool, integration tests, benchmarks). The driver libraries post into a queue that
-// a thread of the link works off: presence messages set the connection state and open or close
-// the device, battery status brings the receiver's mouse online (or takes it offline while the
-// cable is in), acknowledgements reach the sender. There is no receiver watchdog: an online
-// receiver stays online for the life of the link. Bluetooth is not part of it.
+// The mouse's three channels as the program drives them, for programs without a window (the
+// command-line tool, integration tests, benchmarks). The driver libraries and the Bluetooth
+// stack post into a queue that a thread of the link works off: presence messages set the
+// connection state and open or close the device, battery status brings the receiver's mouse
+// online (or takes it offline while the cable is in), acknowledgements reach the sender. There is
+// no receiver watchdog: an online receiver stays online for the life of the link. A Bluetooth
+// mouse counts as connected once the link has registered for its notifications, so that the
+// first report finds the channel ready.
 class HeadlessLink {
 public:
     // One message of a driver library, with what it decodes to (nothing for a dropped one).
@@ -37,10 +40,14 @@ public:
 
     // Time given to a device that has just appeared before it is opened.
     static constexpr std::chrono::milliseconds kAttachSettleTime{1000};
+    // Time given to a Bluetooth mouse that has just appeared before the link registers for its
+    // notifications.
+    static constexpr std::chrono::milliseconds kBluetoothSettleTime{2000};
 
-    // Loads both driver libraries from the program's folder and starts them. clock paces the
-    // sender and the attach pauses.
-    HeadlessLink(platform::Clock& clock, Observer observer);
+    // Loads both driver libraries from the program's folder and starts them, and follows the
+    // Bluetooth mouse over bluetooth (whose stack the link must be the only one to hold). clock
+    // paces the sender and the attach pauses.
+    HeadlessLink(platform::Clock& clock, Observer observer, BluetoothSystem bluetooth = {});
     ~HeadlessLink();
     HeadlessLink(const HeadlessLink&) = delete;
     HeadlessLink& operator=(const HeadlessLink&) = delete;
@@ -48,8 +55,9 @@ public:
     [[nodiscard]] const ConnectionMode& Connection() const { return connection_; }
     [[nodiscard]] ReportSender& Sender() { return sender_; }
 
-    // Waits up to timeout (real time) until a channel takes reports: the cable attached, or the
-    // receiver attached with its mouse online. False when none did.
+    // Waits up to timeout (real time) until a channel takes reports: the cable attached, the
+    // receiver attached with its mouse online, or the Bluetooth mouse connected. False when
+    // none did.
     bool WaitForChannel(std::chrono::milliseconds timeout);
     // Waits up to timeout (real time) until condition holds for the connection state; it is
     // checked now and after every message the link has followed and shown to the observer.
@@ -59,6 +67,7 @@ private:
     void Handle(const platform::Message& message);
     void FollowPresence(TransportChannel channel, bool attached);
     void FollowBattery();
+    void FollowBluetoothPresence(bool present);
     void Follow(TransportChannel channel, const StatusAction& action);
     void UpdateAnyConnected();
 
@@ -67,6 +76,9 @@ private:
     platform::ThreadQueue queue_;
     ConnectionMode connection_;
     DriverLibraries drivers_;
+    // The stack goes after the link that registered with it.
+    BluetoothSystem bluetoothSystem_;
+    std::unique_ptr<BluetoothLink> bluetooth_;
     ReportSender sender_;
     Observer observer_;
     std::mutex changedMutex_;

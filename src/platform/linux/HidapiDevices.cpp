@@ -1,0 +1,23 @@
+#include <hidapi.h>
+
+#include <mutex>
+
+#include "drivers/hiddriver/HidapiLock.h"
+#include "platform/HidDevices.h"
+
+namespace orvex::platform {
+
+// hidapi keeps global state in enumeration; the driver libraries in the same process take the
+// same lock around theirs.
+std::optional<bool> HidDeviceListed(std::uint16_t vendorId, std::uint16_t productId) {
+    const std::lock_guard lock(hiddriver::HidapiGlobalsMutex());
+    if (hid_init() != 0) {
+        return std::nullopt;
+    }
+    hid_device_info* devices = hid_enumerate(vendorId, productId);
+    const bool listed = devices != nullptr;
+    hid_free_enumeration(devices);
+    return listed;
+}
+
+}  // namespace orvex::platform

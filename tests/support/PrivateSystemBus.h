@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
+
+namespace orvex::test {
+
+// A D-Bus daemon of the test's own that stands in for the system bus: it lets the current user
+// own any name and send and receive anything, and DBUS_SYSTEM_BUS_ADDRESS names it while the
+// object lives. The daemon is stopped and the variable restored at the end. Make it before
+// anything connects to the system bus or starts threads that read the environment.
+// Throws std::runtime_error when the daemon cannot be started.
+class PrivateSystemBus {
+public:
+    PrivateSystemBus();
+    ~PrivateSystemBus();
+    PrivateSystemBus(const PrivateSystemBus&) = delete;
+    PrivateSystemBus& operator=(const PrivateSystemBus&) = delete;
+
+    [[nodiscard]] const std::string& Address() const { return address_; }
+
+private:
+    TempDir folder_;
+    std::string address_;
+    pid_t daemon_ = -1;
+    std::optional<ScopedEnvironmentVariable> systemBusAddress_;
+};
+
+}  // namespace orvex::test

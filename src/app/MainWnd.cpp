@@ -56,7 +56,7 @@ void CMainWnd::InitWindow() {
 
     hook_.Load(environment_.libraryDirectory);
     page_.LoadPageData(environment_.dataDirectory);
-    page_.RegisterDeviceNotifications();
+    page_.Mouse().RegisterDeviceNotifications();
 }
 
 void CMainWnd::Notify(const toolkit::Notification& notification) {
@@ -112,7 +112,7 @@ void CMainWnd::HandleCustomMessage(const platform::Message& message, bool& handl
             OnDestroy();
             break;
         case ui::kDeviceChangeMessage:
-            page_.OnDeviceChange(message.wParam, message.lParam);
+            page_.Mouse().OnDeviceChange(message.wParam, message.lParam);
             break;
         case toolkit::kTrayMessage:
             OnTrayIcon(message.lParam);
@@ -130,19 +130,19 @@ void CMainWnd::HandleCustomMessage(const platform::Message& message, bool& handl
             ShowDpiPopup(static_cast<int>(message.lParam));
             break;
         case ui::kReceiverStatusMessage:
-            page_.OnReceiverConnection(StatusValue(message.wParam, message.lParam));
+            page_.Mouse().OnReceiverConnection(StatusValue(message.wParam, message.lParam));
             break;
         case ui::kReceiverPresenceMessage:
-            page_.OnReceiverConnection(PresenceValue(message.wParam));
+            page_.Mouse().OnReceiverConnection(PresenceValue(message.wParam));
             break;
         case ui::kWiredStatusMessage:
-            page_.OnWiredConnection(StatusValue(message.wParam, message.lParam));
+            page_.Mouse().OnWiredConnection(StatusValue(message.wParam, message.lParam));
             break;
         case ui::kWiredPresenceMessage:
-            page_.OnWiredConnection(PresenceValue(message.wParam));
+            page_.Mouse().OnWiredConnection(PresenceValue(message.wParam));
             break;
         case ui::kBluetoothStatusMessage:
-            page_.OnBluetoothStatus(static_cast<std::uint16_t>(message.wParam),
+            page_.Mouse().OnBluetoothStatus(static_cast<std::uint16_t>(message.wParam),
                                     static_cast<std::uint16_t>(message.lParam));
             break;
         case ui::kApplyRequestMessage:
@@ -164,7 +164,7 @@ void CMainWnd::OnTimer(platform::TimerId id) {
             break;
         case ui::kReceiverWatchdogTimer:
             KillTimer(id);
-            page_.OnReceiverWatchdog();
+            page_.Mouse().OnReceiverWatchdog();
             break;
         case ui::kDelayedApplyTimer:
             KillTimer(id);
@@ -177,19 +177,19 @@ void CMainWnd::OnTimer(platform::TimerId id) {
             }
             break;
         case ui::kChargeAnimationTimer:
-            page_.OnChargeAnimationTick();
+            page_.Mouse().OnChargeAnimationTick();
             break;
         case ui::kBluetoothRegistrationTimer:
             KillTimer(id);
-            page_.OnBluetoothRegistrationRetry();
+            page_.Mouse().OnBluetoothRegistrationRetry();
             break;
         case ui::kWiredAttachTimer:
             KillTimer(id);
-            page_.OnWiredAttachSettled();
+            page_.Mouse().OnWiredAttachSettled();
             break;
         case ui::kReceiverAttachTimer:
             KillTimer(id);
-            page_.OnReceiverAttachSettled();
+            page_.Mouse().OnReceiverAttachSettled();
             break;
         default:
             break;

@@ -146,7 +146,7 @@ TEST_F(PageTest, TheChargingDisplaySweepsThePowerBarAndStartsAgain) {
     auto& power = *host_.FindControl<toolkit::ProgressBar>("ms_1_progress_power");
     std::vector<int> values;
     for (int tick = 0; tick < 53; ++tick) {
-        page_.OnChargeAnimationTick();
+        page_.Mouse().OnChargeAnimationTick();
         values.push_back(power.Value());
     }
     EXPECT_EQ(values[0], 0);

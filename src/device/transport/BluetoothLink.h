@@ -32,7 +32,8 @@ struct BluetoothSystem {
 // user-interface thread) must not wait for it. Requests run in the order they were made.
 class BluetoothLink {
 public:
-    // The Bluetooth mouse's HID identifiers, and how they appear in the names of its interfaces.
+    // The Bluetooth mouse's HID identifiers; its interfaces' names carry them as the channel's
+    // patterns.
     static constexpr std::uint16_t kVendorId = 0x045E;
     static constexpr std::uint16_t kProductId = 0x0086;
 

@@ -67,8 +67,7 @@ void VirtualMouse::ReceiveReport(Channel channel, std::span<const std::uint8_t> 
 }
 
 std::optional<ReportError> VirtualMouse::Receive(Channel channel, std::span<const std::uint8_t> report) {
-    const bool chunked = channel != Channel::Bluetooth && !report.empty() &&
-                         report[0] == static_cast<std::uint8_t>(ReportCommand::Macro);
+    const bool chunked = channel != Channel::Bluetooth && HasCommand(report, ReportCommand::Macro);
     if (!chunked) {
         return ApplyReport(settings_, report);
     }

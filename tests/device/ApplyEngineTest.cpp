@@ -28,7 +28,7 @@ using Journal = std::vector<std::string>;
 
 std::string SendEntry(std::span<const std::uint8_t> report) {
     char text[32];
-    if (report[0] == static_cast<std::uint8_t>(ReportCommand::Macro)) {
+    if (HasCommand(report, ReportCommand::Macro)) {
         std::snprintf(text, sizeof text, "send 09 button %u", report[2]);
     } else {
         std::snprintf(text, sizeof text, "send %02X", report[0]);

@@ -51,7 +51,7 @@ inline std::vector<Report> MacroChunks(const Report& macro, Channel channel) {
 inline std::vector<Report> FullApplyOver(Channel channel, const ProfileRecord& profile) {
     std::vector<Report> sent;
     for (const Report& report : FullApplyReports(profile)) {
-        if (channel != Channel::Bluetooth && report[0] == static_cast<std::uint8_t>(ReportCommand::Macro)) {
+        if (channel != Channel::Bluetooth && HasCommand(report, ReportCommand::Macro)) {
             const std::vector<Report> chunks = MacroChunks(report, channel);
             sent.insert(sent.end(), chunks.begin(), chunks.end());
         } else {

@@ -22,7 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kAddress[] = "d6e2b5d2c3a1";
-constexpr std::uint8_t kPollingRateCommand = 0x06;
 
 class BluetoothApplyTest : public ::testing::Test {
 protected:
@@ -66,7 +65,7 @@ TEST_F(BluetoothApplyTest, AFullApplyWritesEveryReportButThePollingRateWholeAndP
 
     std::vector<Report> expected;
     for (const Report& report : FullApplyReports(*profile_)) {
-        if (report[0] != kPollingRateCommand) {
+        if (!HasCommand(report, ReportCommand::PollingRate)) {
             expected.push_back(report);
         }
     }

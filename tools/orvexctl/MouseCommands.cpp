@@ -15,8 +15,6 @@
 namespace orvex::cli {
 namespace {
 
-constexpr std::uint8_t kMacroCommand = 0x09;
-constexpr std::uint8_t kPollingRateCommand = 0x06;
 
 std::string Hex(unsigned value, int digits) {
     char text[8];
@@ -26,7 +24,7 @@ std::string Hex(unsigned value, int digits) {
 
 std::string DescribeReport(const Report& report) {
     std::string text = "report " + Hex(report[0], 2);
-    if (report[0] == kMacroCommand) {
+    if (HasCommand(report, ReportCommand::Macro)) {
         text += " (button " + std::to_string(report[2]) + ")";
     }
     return text + ", " + std::to_string(report.size()) + " bytes";
@@ -114,7 +112,7 @@ int ApplyToMouse(const ProfileRecord& profile, std::chrono::seconds channelWait,
     for (const Report& report : FullApplyReports(profile)) {
         const SendOutcome outcome = link.Sender().Send(report);
         environment.out << DescribeReport(report) << ": ";
-        if (!outcome.sent && report[0] == kPollingRateCommand && OnlyBluetooth(link.Connection())) {
+        if (!outcome.sent && HasCommand(report, ReportCommand::PollingRate) && OnlyBluetooth(link.Connection())) {
             environment.out << "not carried over bluetooth\n";
             continue;
         }

@@ -22,6 +22,11 @@ enum class ReportCommand : std::uint8_t {
     Macro = 0x09,
 };
 
+// True when report is one of command: its first byte.
+constexpr bool HasCommand(std::span<const std::uint8_t> report, ReportCommand command) {
+    return !report.empty() && report[0] == static_cast<std::uint8_t>(command);
+}
+
 inline constexpr std::size_t kFullResendReportLength = 10;
 inline constexpr std::size_t kDpiReportLength = 56;
 inline constexpr std::size_t kLightingReportLength = 15;

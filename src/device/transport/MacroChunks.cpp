@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "device/model/SettingsReports.h"
+
 namespace orvex {
 namespace {
 
-constexpr std::uint8_t kMacroCommand = 0x09;
 constexpr std::uint8_t kChunkTag = 0x40;
 constexpr std::uint8_t kReceiverLastChunkTag = 0x0C;
 constexpr std::size_t kButtonByte = 2;
@@ -29,7 +30,7 @@ std::array<MacroChunk, kMacroChunkCount> BuildMacroChunks(std::span<const std::u
     for (std::size_t n = 0; n < kMacroChunkCount; ++n) {
         const bool lastOverReceiver = n == kMacroChunkCount - 1 && channel == TransportChannel::Receiver;
         MacroChunk& chunk = chunks[n];
-        chunk[0] = kMacroCommand;
+        chunk[0] = static_cast<std::uint8_t>(ReportCommand::Macro);
         chunk[1] = lastOverReceiver ? kReceiverLastChunkTag : kChunkTag;
         chunk[2] = button;
         chunk[3] = static_cast<std::uint8_t>(n);

@@ -2,20 +2,11 @@
 
 #include <string>
 
+#include "device/model/SettingsReports.h"
 #include "device/transport/MacroChunks.h"
 #include "platform/Trace.h"
 
 namespace orvex {
-namespace {
-
-constexpr std::uint8_t kMacroCommand = 0x09;
-constexpr std::uint8_t kPollingRateCommand = 0x06;
-
-bool HasCommand(std::span<const std::uint8_t> report, std::uint8_t command) {
-    return !report.empty() && report[0] == command;
-}
-
-}  // namespace
 
 ReportSender::ReportSender(const ConnectionMode& connection, FeatureChannel& wired, FeatureChannel& receiver,
                            BluetoothReportChannel* bluetooth, platform::Clock& clock)
@@ -34,7 +25,7 @@ SendOutcome ReportSender::Send(std::span<const std::uint8_t> report) {
 void ReportSender::SetAcknowledged(bool accepted) { sendAcknowledged_ = accepted ? 1 : 0; }
 
 SendOutcome ReportSender::SendOverFirstReadyChannel(std::span<const std::uint8_t> report) {
-    const bool macro = HasCommand(report, kMacroCommand);
+    const bool macro = HasCommand(report, ReportCommand::Macro);
     SendOutcome refused;
     if (connection_.wiredState == ConnectionMode::kAttached) {
         if (!macro) {
@@ -49,7 +40,7 @@ SendOutcome ReportSender::SendOverFirstReadyChannel(std::span<const std::uint8_t
         sendAcknowledged_ = 0;
         return {TransportChannel::Receiver, macro ? SendChunksOverReceiver(report) : RepeatOverReceiver(report)};
     }
-    if (connection_.bleConnected != 0 && !HasCommand(report, kPollingRateCommand)) {
+    if (connection_.bleConnected != 0 && !HasCommand(report, ReportCommand::PollingRate)) {
         return {TransportChannel::Bluetooth, bluetooth_ != nullptr && bluetooth_->WriteReport(report)};
     }
     return refused;

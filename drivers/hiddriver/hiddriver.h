@@ -82,6 +82,37 @@ typedef int (*GetFeature_Function)(uint8_t*, uint32_t);
 
 #ifdef __cplusplus
 }
+
+namespace orvex::hiddriver {
+
+// The seven entry points of a loaded driver library; one it lacks stays null.
+struct EntryPoints {
+    Set_VIDPID_Function setVidPid = nullptr;
+    Open_DevMonitor_Function openDevMonitor = nullptr;
+    Open_FeatureDevice_Function openFeatureDevice = nullptr;
+    Close_FeatureDevice_Function closeFeatureDevice = nullptr;
+    Close_DevMonitor_Function closeDevMonitor = nullptr;
+    SetFeature_Function setFeature = nullptr;
+    GetFeature_Function getFeature = nullptr;
+};
+
+// Resolves each entry point by its exported name; resolve(name) gives the symbol's address, or
+// null when the library lacks it.
+template <class Resolve>
+EntryPoints ResolveEntryPoints(Resolve resolve) {
+    // The exports are plain C functions; their types are the typedefs above.
+    return {
+        reinterpret_cast<Set_VIDPID_Function>(resolve("Set_VIDPID")),
+        reinterpret_cast<Open_DevMonitor_Function>(resolve("Open_DevMonitor")),
+        reinterpret_cast<Open_FeatureDevice_Function>(resolve("Open_FeatureDevice")),
+        reinterpret_cast<Close_FeatureDevice_Function>(resolve("Close_FeatureDevice")),
+        reinterpret_cast<Close_DevMonitor_Function>(resolve("Close_DevMonitor")),
+        reinterpret_cast<SetFeature_Function>(resolve("SetFeature")),
+        reinterpret_cast<GetFeature_Function>(resolve("GetFeature")),
+    };
+}
+
+}  // namespace orvex::hiddriver
 #endif
 
 #endif /* ORVEX_HIDDRIVER_H */

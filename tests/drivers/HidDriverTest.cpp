@@ -84,7 +84,7 @@ private:
 };
 
 // One driver library loaded from the program folder, with its seven entry points.
-class DriverLibrary {
+class DriverLibrary : public hiddriver::EntryPoints {
 public:
     explicit DriverLibrary(const std::string& file)
         : handle_(::dlopen((std::string(ORVEX_OUTPUT_DIR) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL)) {
@@ -92,13 +92,11 @@ public:
             ADD_FAILURE() << ::dlerror();
             return;
         }
-        setVidPid = Resolve<Set_VIDPID_Function>("Set_VIDPID");
-        openDevMonitor = Resolve<Open_DevMonitor_Function>("Open_DevMonitor");
-        openFeatureDevice = Resolve<Open_FeatureDevice_Function>("Open_FeatureDevice");
-        closeFeatureDevice = Resolve<Close_FeatureDevice_Function>("Close_FeatureDevice");
-        closeDevMonitor = Resolve<Close_DevMonitor_Function>("Close_DevMonitor");
-        setFeature = Resolve<SetFeature_Function>("SetFeature");
-        getFeature = Resolve<GetFeature_Function>("GetFeature");
+        static_cast<hiddriver::EntryPoints&>(*this) = hiddriver::ResolveEntryPoints([this](const char* name) {
+            void* const symbol = ::dlsym(handle_, name);
+            EXPECT_NE(symbol, nullptr) << name;
+            return symbol;
+        });
     }
     ~DriverLibrary() {
         if (handle_ != nullptr) {
@@ -123,22 +121,7 @@ public:
         return setFeature(report.data(), static_cast<std::uint32_t>(report.size())) != 0;
     }
 
-    Set_VIDPID_Function setVidPid = nullptr;
-    Open_DevMonitor_Function openDevMonitor = nullptr;
-    Open_FeatureDevice_Function openFeatureDevice = nullptr;
-    Close_FeatureDevice_Function closeFeatureDevice = nullptr;
-    Close_DevMonitor_Function closeDevMonitor = nullptr;
-    SetFeature_Function setFeature = nullptr;
-    GetFeature_Function getFeature = nullptr;
-
 private:
-    template <class Function>
-    Function Resolve(const char* name) {
-        void* const symbol = ::dlsym(handle_, name);
-        EXPECT_NE(symbol, nullptr) << name;
-        return reinterpret_cast<Function>(symbol);
-    }
-
     void* handle_;
 };
 

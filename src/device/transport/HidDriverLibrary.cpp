@@ -12,15 +12,7 @@ HidDriverLibrary::HidDriverLibrary(platform::SharedLibrary library) : library_(s
         platform::Trace("driver library not loaded: " + library_.Error());
         return;
     }
-    entries_ = {
-        Resolve<Set_VIDPID_Function>("Set_VIDPID"),
-        Resolve<Open_DevMonitor_Function>("Open_DevMonitor"),
-        Resolve<Open_FeatureDevice_Function>("Open_FeatureDevice"),
-        Resolve<Close_FeatureDevice_Function>("Close_FeatureDevice"),
-        Resolve<Close_DevMonitor_Function>("Close_DevMonitor"),
-        Resolve<SetFeature_Function>("SetFeature"),
-        Resolve<GetFeature_Function>("GetFeature"),
-    };
+    entries_ = hiddriver::ResolveEntryPoints([this](const char* name) { return ResolveSymbol(name); });
 }
 
 std::unique_ptr<HidDriverLibrary> HidDriverLibrary::LoadFromProgramFolder(std::string_view baseName) {
@@ -29,14 +21,12 @@ std::unique_ptr<HidDriverLibrary> HidDriverLibrary::LoadFromProgramFolder(std::s
 
 HidDriverLibrary::~HidDriverLibrary() { CloseDevMonitor(); }
 
-template <class Function>
-Function HidDriverLibrary::Resolve(const char* name) {
-    // The exports are plain C functions; their types are the header's typedefs.
-    auto* const function = reinterpret_cast<Function>(library_.Resolve(name));
-    if (function == nullptr) {
+void* HidDriverLibrary::ResolveSymbol(const char* name) {
+    void* const symbol = library_.Resolve(name);
+    if (symbol == nullptr) {
         platform::Trace("driver library lacks " + std::string(name) + ": " + library_.Error());
     }
-    return function;
+    return symbol;
 }
 
 bool HidDriverLibrary::Start(const DriverChannelIds& ids, DriverWindow::Post post) {

@@ -47,19 +47,8 @@ public:
     bool SetFeature(std::span<const std::uint8_t> report) override;
 
 private:
-    // The library's exports. GetFeature is resolved with the others; the program reads nothing back.
-    struct EntryPoints {
-        Set_VIDPID_Function setVidPid = nullptr;
-        Open_DevMonitor_Function openDevMonitor = nullptr;
-        Open_FeatureDevice_Function openFeatureDevice = nullptr;
-        Close_FeatureDevice_Function closeFeatureDevice = nullptr;
-        Close_DevMonitor_Function closeDevMonitor = nullptr;
-        SetFeature_Function setFeature = nullptr;
-        GetFeature_Function getFeature = nullptr;
-    };
-
-    template <class Function>
-    Function Resolve(const char* name);
+    // The address of an export, or null (traced) when the library lacks it.
+    void* ResolveSymbol(const char* name);
     void SetVidPid(std::uint32_t vendorId, std::uint32_t productId);
     void OpenDevMonitor(DriverWindow::Post post, platform::MessageId dataMessage, platform::MessageId presenceMessage);
 
@@ -67,7 +56,8 @@ private:
     // latest when the library is unloaded: declared first, it goes after the library.
     std::unique_ptr<DriverWindow> monitorWindow_;
     platform::SharedLibrary library_;
-    EntryPoints entries_;
+    // GetFeature is resolved with the others; the program reads nothing back.
+    hiddriver::EntryPoints entries_;
 };
 
 }  // namespace orvex

@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "sim/ControlSocket.h"
-#include "support/TempDir.h"
+#include "support/SimulatedMouse.h"
 
 namespace orvex::sim {
 namespace {
@@ -42,27 +40,13 @@ const Listed kBluetooth{"orvex-sim/ble", 0x045E, 0x0086, HID_API_BUS_BLUETOOTH};
 class FakeHidapi : public ::testing::Test {
 protected:
     void Start(const char* channels) {
-        ::setenv("ORVEX_SIM", channels, 1);
-        ::setenv("ORVEX_SIM_LOG", (folder_ / "reports.log").c_str(), 1);
-        ::setenv("ORVEX_SIM_CONTROL", control().c_str(), 1);
-        ::setenv("ORVEX_SIM_BATTERY_MS", "3600000", 1);  // no battery status in the way
+        mouse_.emplace(channels);
         ASSERT_EQ(hid_exit(), 0);
         ASSERT_EQ(hid_init(), 0);
     }
-    void TearDown() override { hid_exit(); }
+    void TearDown() override { mouse_.reset(); }
 
-    [[nodiscard]] std::filesystem::path control() const { return folder_ / "control"; }
-    [[nodiscard]] std::vector<std::string> LogLines() const {
-        std::ifstream in(folder_ / "reports.log");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-private:
-    test::TempDir folder_;
+    std::optional<test::SimulatedMouse> mouse_;
 };
 
 TEST_F(FakeHidapi, ExportsEveryFunctionOfTheRealLibrary) {
@@ -86,8 +70,8 @@ TEST_F(FakeHidapi, ListsThePluggedChannelsByVendorAndProduct) {
     EXPECT_EQ(Enumerate(0x045E, 0x0086), std::vector<Listed>{kBluetooth});
     EXPECT_TRUE(Enumerate(0x1D57, 0xFA60).empty());
 
-    ASSERT_EQ(SendControlCommand(control(), "plug receiver"), "ok");
-    ASSERT_EQ(SendControlCommand(control(), "unplug ble"), "ok");
+    ASSERT_EQ(mouse_->Control("plug receiver"), "ok");
+    ASSERT_EQ(mouse_->Control("unplug ble"), "ok");
     EXPECT_EQ(Enumerate(0x1D57, 0), (std::vector<Listed>{kWired, kReceiver}));
     EXPECT_TRUE(Enumerate(0x045E, 0x0086).empty());
 }
@@ -115,18 +99,18 @@ TEST_F(FakeHidapi, HandleReadsTheMouseUntilItsChannelIsUnplugged) {
     ASSERT_EQ(hid_send_feature_report(device, report, sizeof report), static_cast<int>(sizeof report));
     ASSERT_EQ(hid_read_timeout(device, input, sizeof input, 10000), 4);
     EXPECT_EQ(std::vector<unsigned char>(input, input + 4), (std::vector<unsigned char>{0x86, 0x50, 0x00, 0x00}));
-    EXPECT_EQ(LogLines(), std::vector<std::string>{"0C 0A 01 FE 01 FE 00 00 00 00"});
+    EXPECT_EQ(mouse_->LogLines(), std::vector<std::string>{"0C 0A 01 FE 01 FE 00 00 00 00"});
     EXPECT_EQ(hid_get_feature_report(device, input, sizeof input), -1);
 
-    ASSERT_EQ(SendControlCommand(control(), "unplug receiver"), "ok");
+    ASSERT_EQ(mouse_->Control("unplug receiver"), "ok");
     EXPECT_EQ(hid_read_timeout(device, input, sizeof input, 10000), -1);
     EXPECT_EQ(hid_send_feature_report(device, report, sizeof report), -1);
     EXPECT_STREQ(hid_error(device), L"device disconnected");
 
-    ASSERT_EQ(SendControlCommand(control(), "plug receiver"), "ok");
+    ASSERT_EQ(mouse_->Control("plug receiver"), "ok");
     EXPECT_EQ(hid_read_timeout(device, input, sizeof input, 0), -1) << "a handle does not outlive its device";
     hid_close(device);
-    EXPECT_EQ(LogLines().size(), 1u);
+    EXPECT_EQ(mouse_->LogLines().size(), 1u);
 }
 
 TEST_F(FakeHidapi, BluetoothMouseIsListedButNotOpened) {

@@ -5,6 +5,7 @@
 
 #include "device/model/ProfileRecord.h"
 #include "device/transport/ConnectionMode.h"
+#include "device/transport/ReportChannels.h"
 
 namespace orvex::platform {
 class KeyboardLayout;
@@ -45,9 +46,13 @@ public:
     void ShowChargingLabel() const;
     // The battery label empty, as plain text.
     void ClearBatteryLabel() const;
+    // The power bar at one step of the charging sweep.
+    void ShowChargeStep(int step) const;
 
-    // Shows or hides a control by name (the channel indicators, the sleep label).
-    void SetVisible(const char* name, bool visible) const;
+    // The indicator of the channel that holds the mouse.
+    void ShowChannelIndicator(TransportChannel channel, bool visible) const;
+    // The label that says the mouse is asleep.
+    void ShowSleepLabel(bool visible) const;
 
     // The label of key button entry + 1 for its assignment.
     void ShowButtonLabel(const ProfileRecord& profile, std::size_t entry) const;
@@ -64,6 +69,8 @@ private:
     void SelectOption(const char* format, std::int32_t zeroBasedIndex) const;
     void SetSlider(const char* name, std::int32_t value) const;
     void SetPlainText(const char* name, const std::string& text) const;
+    void SetVisible(const char* name, bool visible) const;
+    void SetPowerBar(int value) const;
 
     toolkit::WindowImplBase& window_;
     const platform::KeyboardLayout& keyboardLayout_;

@@ -17,6 +17,7 @@
 #include "app/Startup.h"
 #include "device/model/SettingsReports.h"
 #include "device/transport/ConnectionMode.h"
+#include "device/transport/ConnectionTracker.h"
 #include "platform/linux/BluezBluetoothLe.h"
 #include "platform/linux/LocalSocketInstance.h"
 #include "sim/bluez/MockBluez.h"
@@ -373,7 +374,7 @@ protected:
 
     void Attach(platform::MessageId presence) {
         Post(presence, 1);
-        loop_.AdvanceBy(ui::kAttachSettleTime);
+        loop_.AdvanceBy(ConnectionTracker::kAttachSettleTime);
     }
     [[nodiscard]] ConnectionMode& Connection() { return window_->Page().Connection(); }
     [[nodiscard]] toolkit::Control& ControlNamed(const char* name) { return *window_->FindControl(name); }
@@ -502,7 +503,7 @@ TEST_F(MainWindowDeviceTest, AnAttachTakesEffectOneSecondAfterTheFirstMessage) {
 TEST_F(MainWindowDeviceTest, ADetachDuringThePauseCancelsTheAttach) {
     Post(ui::kWiredPresenceMessage, 1);
     Post(ui::kWiredPresenceMessage, 0);
-    loop_.AdvanceBy(ui::kAttachSettleTime);
+    loop_.AdvanceBy(ConnectionTracker::kAttachSettleTime);
     EXPECT_EQ(Connection().wiredState, ConnectionMode::kDetached);
     EXPECT_EQ(Connection().deviceAsleep, 1);
     EXPECT_FALSE(ControlNamed("ms_1_wired").IsVisible());
@@ -582,7 +583,7 @@ TEST_F(MainWindowBluetoothTest, AMouseListedAtStartShowsItsChannelAndRegistersTw
     EXPECT_FALSE(ControlNamed("ms_1_sleep_label").IsVisible());
     EXPECT_FALSE(ControlNamed("ms_1_check_prate").IsVisible()) << "Bluetooth never carries the polling rate";
 
-    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay - 1ms);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay - 1ms);
     EXPECT_FALSE(Registered());
     loop_.AdvanceBy(1ms);
     EXPECT_FALSE(TimerArmed(ui::kBluetoothRegistrationTimer)) << "fires once";
@@ -591,7 +592,7 @@ TEST_F(MainWindowBluetoothTest, AMouseListedAtStartShowsItsChannelAndRegistersTw
 
 TEST_F(MainWindowBluetoothTest, NotifiedStatusShowsTheBatteryAndFollowsTheMouse) {
     StartWithMouse(true);
-    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
     ASSERT_TRUE(RunPendingUntil([&] { return Registered(); }));
     const toolkit::Control& power = ControlNamed("ms_1_label_power");
 
@@ -633,7 +634,7 @@ TEST_F(MainWindowBluetoothTest, TheMouseComesAndGoesWithItsInterface) {
     EXPECT_EQ(Connection().anyConnected, 1);
     EXPECT_TRUE(ControlNamed("ms_1_BLE").IsVisible());
     EXPECT_TRUE(window_->DevicePresent());
-    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
     ASSERT_TRUE(RunPendingUntil([&] { return Registered(); }));
 
     ReportInterface(DeviceInterfaceEvent::Removal, "/DEV_VID&02045E_PID&0086_D6E2B5D2C3A1");
@@ -656,7 +657,7 @@ protected:
         MainWindowTest::SetUp();
         bluetooth_ = {platform::ConnectSystemBluetooth(), [] { return std::optional<bool>(true); }};
         Start();
-        loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+        loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
         ASSERT_TRUE(RunPendingUntil([&] { return bluez_.Activity().notifying; }));
     }
     // The window goes before the bus it talks to.

@@ -61,8 +61,7 @@ TEST(HidDriverLibrary, WithoutTheLibraryOrItsEntriesEveryCallIsSkipped) {
 
 TEST(DriverLibraries, MissingLibrariesStartWithNoDevice) {
     const std::filesystem::path folder = ORVEX_OUTPUT_DIR;
-    DriverLibraries libraries(std::make_unique<HidDriverLibrary>(platform::SharedLibrary::Load(folder / "none_2.so")),
-                              std::make_unique<HidDriverLibrary>(platform::SharedLibrary::Load(folder / "none_1.so")));
+    DriverLibraries libraries(folder / "no-libraries");
     auto window = std::make_shared<RecordingWindow>();
     const DriverLibraries::Presence presence = libraries.Start(PostingTo(window));
     EXPECT_FALSE(presence.wired);

@@ -126,7 +126,7 @@ TEST(TransportIntegration, TheLinkFollowsPresenceAndBattery) {
     EXPECT_EQ(connection.receiverOnline, 1);
     EXPECT_EQ(connection.deviceAsleep, 0) << "a battery status over the receiver wakes the mouse";
     EXPECT_GT(receiverBatteries, 0);
-    EXPECT_EQ(clock.Pauses(), (std::vector<platform::Clock::Duration>{HeadlessLink::kAttachSettleTime}));
+    EXPECT_EQ(clock.Pauses(), (std::vector<platform::Clock::Duration>{ConnectionTracker::kAttachSettleTime}));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "device/model/SettingsReports.h"
 #include "device/transport/ConnectionMode.h"
 #include "device/transport/ConnectionTracker.h"
+#include "platform/Trace.h"
 #include "platform/linux/BluezBluetoothLe.h"
 #include "platform/linux/LocalSocketInstance.h"
 #include "sim/bluez/MockBluez.h"
@@ -110,6 +111,21 @@ TEST_F(MainWindowTest, StartsCentredWithItsTitleTrayIconLanguageAndStores) {
     EXPECT_TRUE(window_->FindControl("ms_1_sleep_label")->IsVisible());
     EXPECT_EQ(DeviceTabs().SelectedIndex(), -1);
     EXPECT_FALSE(window_->IsVisible());
+}
+
+// The driver libraries load in a fixed order, the cable's first: a missing one says so in a trace.
+TEST_F(MainWindowTest, TheWiredDriverLibraryLoadsBeforeTheReceiverLibrary) {
+    std::vector<std::string> libraries;
+    platform::SetTraceSink([&libraries](std::string_view line) {
+        for (const char* name : {"hiddriver_1", "hiddriver_2"}) {
+            if (line.find(name) != std::string_view::npos) {
+                libraries.emplace_back(name);
+            }
+        }
+    });
+    Start();
+    platform::SetTraceSink(nullptr);
+    EXPECT_EQ(libraries, (std::vector<std::string>{"hiddriver_2", "hiddriver_1"}));
 }
 
 TEST_F(MainWindowTest, AFirstStartInChinaChineseSpeaksChineseAndStoresIt) {
@@ -500,6 +516,20 @@ TEST_F(MainWindowDeviceTest, AnAttachTakesEffectOneSecondAfterTheFirstMessage) {
     EXPECT_FALSE(TimerArmed(ui::kReceiverAttachTimer)) << "an attach while attached is ignored";
 }
 
+// The cable's own battery status can come before its attach pause is over: it is the cable's,
+// and says nothing about a receiver.
+TEST_F(MainWindowDeviceTest, BatteryOverACableStillSettlingIsNotTheReceivers) {
+    Post(ui::kWiredPresenceMessage, 1);
+    Post(ui::kWiredStatusMessage, 0x4086, 0x3A01);
+    EXPECT_EQ(Connection().receiverOnline, 0);
+    EXPECT_FALSE(ControlNamed("ms_1_wireless").IsVisible());
+    EXPECT_EQ(ControlNamed("ms_1_label_power").Text(), "charging_text");
+
+    loop_.AdvanceBy(ConnectionTracker::kAttachSettleTime);
+    EXPECT_EQ(Connection().wiredState, ConnectionMode::kAttached);
+    EXPECT_FALSE(ControlNamed("ms_1_wireless").IsVisible());
+}
+
 TEST_F(MainWindowDeviceTest, ADetachDuringThePauseCancelsTheAttach) {
     Post(ui::kWiredPresenceMessage, 1);
     Post(ui::kWiredPresenceMessage, 0);
@@ -616,6 +646,26 @@ TEST_F(MainWindowBluetoothTest, NotifiedStatusShowsTheBatteryAndFollowsTheMouse)
     stack_->Notify(std::vector<std::uint8_t>{0x86, 0x10, 0x03, 0x00});
     EXPECT_TRUE(RunPendingUntil([&] { return window_->Page().CurrentProfile()->dpiStage == 2; }));
     EXPECT_NE(window_->DpiPopup(), nullptr);
+}
+
+// Pulling the cable leaves the Bluetooth mouse awake: later edits are still applied and saved.
+TEST_F(MainWindowBluetoothTest, ACablePulledBesideBluetoothLeavesTheMouseAwake) {
+    StartWithMouse(true);
+    Attach(ui::kWiredPresenceMessage);
+    Post(ui::kWiredPresenceMessage, 0);
+    EXPECT_EQ(Connection().wiredState, ConnectionMode::kDetached);
+    EXPECT_EQ(Connection().deviceAsleep, 0);
+    EXPECT_FALSE(ControlNamed("ms_1_sleep_label").IsVisible());
+    EXPECT_TRUE(window_->DevicePresent());
+
+    window_->Page().CurrentProfile()->dpiStage = 5;
+    Post(ui::kApplyRequestMessage);
+    const toolkit::Control& ring = *window_->FindControl("apply_ring");
+    ASSERT_TRUE(RunPendingUntil([&] {
+        return loop_.TimerInterval(*window_->Handle(), ui::kReceiverWatchdogTimer).has_value() && !ring.IsVisible();
+    })) << "the apply ran";
+    window_.reset();
+    EXPECT_EQ(StoredDpiStage(data_.path()), 5);
 }
 
 // Names are compared in upper case; only a name with both identifiers counts, and a removal

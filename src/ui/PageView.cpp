@@ -5,7 +5,7 @@
 #include <string>
 
 #include "device/model/ButtonFunctions.h"
-#include "device/model/DpiUnits.h"
+#include "device/model/StoredValues.h"
 #include "device/model/TextField.h"
 #include "macros/KeyTranslation.h"
 #include "toolkit/Containers.h"
@@ -18,7 +18,7 @@ namespace orvex::ui {
 namespace {
 
 // The resolution a stage value stands for, as its label and edit show it.
-std::string DpiText(std::int32_t sliderUnits) { return std::to_string(DpiFromSliderUnits(sliderUnits)); }
+std::string DpiText(std::int32_t sliderUnits) { return std::to_string(StageDpi(sliderUnits)); }
 
 constexpr std::array<const char*, 4> kPollingRateKeys{"prate_1_text", "prate_2_text", "prate_3_text", "prate_4_text"};
 
@@ -193,7 +193,7 @@ void PageView::ShowLightOffLabel(std::int32_t lightOffTimer) const {
 }
 
 void PageView::ShowKeyDebounceLabel(std::int32_t keyDebounce) const {
-    SetPlainText("ms_1_label_key_debounce", std::to_string(keyDebounce * 2) + " MS");
+    SetPlainText("ms_1_label_key_debounce", std::to_string(KeyDebounceMs(keyDebounce)) + " MS");
 }
 
 void PageView::ShowPollingRateLabel(std::int32_t pollingRate) const {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/model/DpiUnits.h"
+#include "device/model/StoredValues.h"
 #include "platform/TextCase.h"
 
 namespace orvex::app {
@@ -23,6 +23,6 @@ MenuCommandTarget RouteMenuCommand(std::string_view itemName) {
     return MenuCommandTarget::Ignored;
 }
 
-std::string DpiPopupText(int sliderUnits) { return "DPI :" + std::to_string(DpiFromSliderUnits(sliderUnits)); }
+std::string DpiPopupText(int sliderUnits) { return "DPI :" + std::to_string(StageDpi(sliderUnits)); }
 
 }  // namespace orvex::app

@@ -16,7 +16,7 @@ ColourBytes ColourOf(std::uint32_t recordColour) {
 
 // The sensor takes 50 DPI steps up to slider unit 200 and 100 DPI steps above; its code for
 // unit v is (100 v - 1) / 85, except that unit 6 is code 6.
-std::uint8_t LowerRangeCode(int unit) { return unit == 6 ? 6 : static_cast<std::uint8_t>((100 * unit - 1) / 85); }
+std::uint8_t LowerRangeCode(int unit) { return static_cast<std::uint8_t>(unit == 6 ? 6 : (100 * unit - 1) / 85); }
 
 struct SensorSetting {
     std::uint8_t code = 0;

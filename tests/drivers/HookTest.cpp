@@ -6,7 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <iterator>
+#include <fstream>
+#include <string>
 
 #include "macros/HookFunctionTable.h"
 #include "platform/SharedLibrary.h"
@@ -31,9 +32,17 @@ Posted Button(std::uintptr_t mouseMessage, std::intptr_t extraButton = 0) {
     return {macros::kHookEventMessage, mouseMessage, extraButton};
 }
 
-std::size_t ThreadsOfThisProcess() {
-    const std::filesystem::directory_iterator tasks("/proc/self/task");
-    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+// How many threads of this process carry the name of the hook's recording thread.
+std::size_t RecordingThreads() {
+    std::size_t count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == "hook-record") {
+            ++count;
+        }
+    }
+    return count;
 }
 
 class HookTest : public ::testing::Test {
@@ -117,19 +126,17 @@ TEST_F(HookTest, InstallingAgainMovesTheEventsToTheNewWindow) {
 }
 
 TEST_F(HookTest, RemovingOrUnloadingEndsTheRecordingThread) {
-    const std::size_t threads = ThreadsOfThisProcess();
     Record(window_);
-    EXPECT_EQ(ThreadsOfThisProcess(), threads + 1);
+    EXPECT_EQ(RecordingThreads(), 1u);
     hook_.removehook();
-    EXPECT_EQ(ThreadsOfThisProcess(), threads);
+    EXPECT_EQ(RecordingThreads(), 0u);
 
     Record(window_);
     library_ = platform::SharedLibrary();
-    EXPECT_EQ(ThreadsOfThisProcess(), threads);
+    EXPECT_EQ(RecordingThreads(), 0u);
 }
 
 TEST_F(HookTest, EntriesAreHarmlessWithoutAHook) {
-    const std::size_t threads = ThreadsOfThisProcess();
     EXPECT_EQ(hook_.removehook(), 0);
     EXPECT_EQ(hook_.removemousehook(), 1);
     EXPECT_EQ(hook_.enablehook(1), 1);
@@ -137,7 +144,7 @@ TEST_F(HookTest, EntriesAreHarmlessWithoutAHook) {
     EXPECT_EQ(hook_.installmousehook(), 0);
     EXPECT_EQ(hook_.mousewheelenable(0), 1);
     EXPECT_EQ(hook_.installhook(nullptr), 0);
-    EXPECT_EQ(ThreadsOfThisProcess(), threads);
+    EXPECT_EQ(RecordingThreads(), 0u);
 }
 
 TEST_F(HookTest, InstallFailsWithoutAnXServer) {

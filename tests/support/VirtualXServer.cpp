@@ -49,8 +49,10 @@ VirtualXServer::VirtualXServer() {
         throw std::runtime_error("no pipe for Xvfb");
     }
     try {
-        server_ = Spawn({"Xvfb", "-displayfd", std::to_string(kDisplayDescriptor), "-nolisten", "tcp", "-noreset", "-screen", "0",
-                         "640x480x24"},
+        // -noreset: by default the server starts over whenever its last client leaves, and drops
+        // the connections that arrive meanwhile.
+        server_ = Spawn({"Xvfb", "-displayfd", std::to_string(kDisplayDescriptor), "-nolisten", "tcp", "-noreset",
+                         "-screen", "0", "640x480x24"},
                         output[1]);
     } catch (...) {
         ::close(output[0]);

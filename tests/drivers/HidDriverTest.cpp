@@ -9,14 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +22,7 @@
 #include "drivers/hiddriver/hiddriver.h"
 #include "sim/ControlSocket.h"
 #include "support/Hex.h"
+#include "support/PostedMessages.h"
 #include "support/TempDir.h"
 
 namespace orvex {
@@ -41,47 +39,8 @@ constexpr std::uint32_t kReceiverPresence = 1538;
 constexpr std::uint32_t kWiredData = 1539;
 constexpr std::uint32_t kWiredPresence = 1540;
 
-struct Posted {
-    std::uint32_t message = 0;
-    std::uintptr_t wParam = 0;
-    std::intptr_t lParam = 0;
-    bool operator==(const Posted&) const = default;
-};
-
-// A window as the driver's monitor thread sees it: records what is posted.
-class PostedMessages {
-public:
-    HidDriverWindow Window() { return {this, &PostedMessages::Post}; }
-
-    // Waits until a message matching wanted has been posted; false when none was within kPatience.
-    bool WaitUntil(const std::function<bool(const Posted&)>& wanted) {
-        std::unique_lock lock(mutex_);
-        return posted_.wait_for(lock, kPatience,
-                                [&] { return std::find_if(messages_.begin(), messages_.end(), wanted) != messages_.end(); });
-    }
-    bool WaitFor(const Posted& expected) {
-        return WaitUntil([&](const Posted& posted) { return posted == expected; });
-    }
-
-    std::vector<Posted> All() const {
-        const std::lock_guard lock(mutex_);
-        return messages_;
-    }
-
-private:
-    static void Post(void* context, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-        auto& self = *static_cast<PostedMessages*>(context);
-        {
-            const std::lock_guard lock(self.mutex_);
-            self.messages_.push_back({message, wParam, lParam});
-        }
-        self.posted_.notify_all();
-    }
-
-    mutable std::mutex mutex_;
-    std::condition_variable posted_;
-    std::vector<Posted> messages_;
-};
+using test::Posted;
+using test::PostedMessages;
 
 // One driver library loaded from the program folder, with its seven entry points.
 class DriverLibrary : public hiddriver::EntryPoints {
@@ -113,7 +72,7 @@ public:
     // Chooses the device and starts following it, as the program does at start.
     void Start(std::uint16_t productId, PostedMessages& window, std::uint32_t data, std::uint32_t presence) {
         setVidPid(0x1D57, productId);
-        const HidDriverWindow handle = window.Window();
+        const auto handle = window.Window<HidDriverWindow>();
         openDevMonitor(&handle, data, presence);
     }
 

@@ -70,9 +70,12 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     profileStore_ = std::make_unique<storage::ProfileStore>(dataDirectory);
     macroStore_ = std::make_unique<storage::MacroLibraryStore>(dataDirectory);
     const std::string& addProfileText = window_->GetToolkit().GetResources().Text("add_profile_text");
+    // Loaded aside: the load may save, and the lock is never held while the disk works.
+    storage::ProfileList loaded;
+    TraceLoad("profile store", profileStore_->LoadProfileStore(loaded, ToUtf16(addProfileText)));
     {
         ProfileSession::Access access = session_.Lock();
-        TraceLoad("profile store", profileStore_->LoadProfileStore(profiles_, ToUtf16(addProfileText)));
+        profiles_ = std::move(loaded);
         access.SelectCurrent(profiles_.Current());
         access.TakeCurrentAsApplied();
         access.SetFullApplyPending(true);

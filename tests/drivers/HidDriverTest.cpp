@@ -9,21 +9,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "device/model/RecordImage.h"
 #include "device/model/SettingsReports.h"
 #include "drivers/hiddriver/hiddriver.h"
-#include "sim/ControlSocket.h"
-#include "support/Hex.h"
 #include "support/PostedMessages.h"
-#include "support/TempDir.h"
+#include "support/SimulatedMouse.h"
 
 namespace orvex {
 namespace {
@@ -97,23 +93,11 @@ std::optional<std::filesystem::path> LoadedHidapi() {
     return path;
 }
 
-// Starts the virtual mouse afresh from the environment, once every device is closed.
-void ResetVirtualMouse() {
-    if (void* const hidapi = ::dlopen("libhidapi-hidraw.so.0", RTLD_NOW | RTLD_NOLOAD)) {
-        using Exit = int (*)();
-        reinterpret_cast<Exit>(::dlsym(hidapi, "hid_exit"))();
-        ::dlclose(hidapi);
-    }
-}
-
 class HidDriver : public ::testing::Test {
 protected:
     // Plugs in channels ("wired,receiver"), loads both libraries and starts their monitors.
     void Start(const char* channels, const char* batteryIntervalMs = "3600000") {
-        ::setenv("ORVEX_SIM", channels, 1);
-        ::setenv("ORVEX_SIM_LOG", (folder_ / "reports.log").c_str(), 1);
-        ::setenv("ORVEX_SIM_CONTROL", (folder_ / "control").c_str(), 1);
-        ::setenv("ORVEX_SIM_BATTERY_MS", batteryIntervalMs, 1);
+        mouse_.emplace(channels, batteryIntervalMs);
         receiver_ = std::make_unique<DriverLibrary>("hiddriver_1.so");
         wired_ = std::make_unique<DriverLibrary>("hiddriver_2.so");
         ASSERT_TRUE(receiver_->Loaded() && wired_->Loaded());
@@ -136,33 +120,16 @@ protected:
             wired_->closeFeatureDevice();
             wired_->closeDevMonitor();
         }
-        ResetVirtualMouse();
         receiver_.reset();
         wired_.reset();
+        mouse_.reset();
     }
 
-    std::string Control(const std::string& command) {
-        return sim::SendControlCommand(folder_ / "control", command).value_or("no answer");
-    }
+    std::string Control(const std::string& command) const { return mouse_->Control(command); }
+    std::vector<std::string> LogLines() const { return mouse_->LogLines(); }
 
-    std::vector<std::string> LogLines() const {
-        std::ifstream in(folder_ / "reports.log");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-    std::filesystem::path WriteProfile(const ProfileRecord& profile) const {
-        const std::filesystem::path file = folder_ / "expected.pro";
-        std::ofstream out(file, std::ios::binary);
-        const auto image = ImageOf(profile);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        return file;
-    }
-
-    test::TempDir folder_;
+    // Made first and ended last: the driver libraries live inside its life.
+    std::optional<test::SimulatedMouse> mouse_;
     PostedMessages receiverWindow_;
     PostedMessages wiredWindow_;
     std::unique_ptr<DriverLibrary> receiver_;
@@ -200,7 +167,7 @@ TEST_F(HidDriver, ReportsReachTheMouseOverTheirChannel) {
 
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"06 09 01 08 F7 00 00 00 00",
                                                     "05 0F 01 70 03 A8 00 FF 00 01 04 02 1F 00 00"}));
-    EXPECT_EQ(Control("compare " + WriteProfile(profile).string()), "ok");
+    EXPECT_EQ(mouse_->Compare(profile), "ok");
 
     ASSERT_EQ(Control("unplug wired"), "ok");
     ASSERT_TRUE(wiredWindow_.WaitFor({kWiredPresence, 0, 0}));

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/model/DpiUnits.h"
+#include "device/model/StoredValues.h"
 #include "platform/TextCase.h"
 
 namespace orvex::app {
@@ -42,6 +42,6 @@ std::uint32_t PresenceValue(platform::WParam wParam) {
     }
 }
 
-std::string DpiPopupText(int sliderUnits) { return "DPI :" + std::to_string(DpiFromSliderUnits(sliderUnits)); }
+std::string DpiPopupText(int sliderUnits) { return "DPI :" + std::to_string(StageDpi(sliderUnits)); }
 
 }  // namespace orvex::app

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "device/model/ButtonFunctions.h"
-#include "device/model/DpiUnits.h"
+#include "device/model/StoredValues.h"
 #include "device/model/TextField.h"
 #include "macros/KeyTranslation.h"
 #include "toolkit/Containers.h"
@@ -47,7 +47,7 @@ void PageView::ShowProfile(const ProfileRecord& profile) const {
 void PageView::ShowDpiStages(const ProfileRecord& profile) const {
     ShowDpiStage(profile.dpiStage);
     for (std::size_t stage = 0; stage < kDpiStageCount; ++stage) {
-        const std::string dpiText = std::to_string(DpiFromSliderUnits(profile.dpiValue[stage]));
+        const std::string dpiText = std::to_string(StageDpi(profile.dpiValue[stage]));
         SetSlider(Numbered("ms_1_slider_dpi_%d", stage + 1).c_str(), profile.dpiValue[stage]);
         SetPlainText(Numbered("ms_1_label_dpi_%d", stage + 1).c_str(), dpiText);
         SetPlainText(Numbered("ms_1_edit_dpi_%d", stage + 1).c_str(), dpiText);
@@ -182,7 +182,7 @@ void PageView::ShowLightOffLabel(std::int32_t lightOffTimer) const {
 }
 
 void PageView::ShowKeyDebounceLabel(std::int32_t keyDebounce) const {
-    SetPlainText("ms_1_label_key_debounce", std::to_string(keyDebounce * 2) + " MS");
+    SetPlainText("ms_1_label_key_debounce", std::to_string(KeyDebounceMs(keyDebounce)) + " MS");
 }
 
 void PageView::ShowPollingRateLabel(std::int32_t pollingRate) const {

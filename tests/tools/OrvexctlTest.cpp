@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <sstream>
@@ -72,6 +74,16 @@ std::string ReadAll(const std::filesystem::path& file) {
 
 void WriteAll(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Reads the profile of file, lets edit change it and writes it back.
+void EditProfileFile(const std::filesystem::path& file, const std::function<void(ProfileRecord&)>& edit) {
+    const std::string bytes = ReadAll(file);
+    auto profile = std::make_unique<ProfileRecord>();
+    ReadImage(*profile, std::as_bytes(std::span(bytes)));
+    edit(*profile);
+    const auto image = ImageOf(*profile);
+    WriteAll(file, std::string(reinterpret_cast<const char*>(image.data()), image.size()));
 }
 
 class OrvexctlTest : public ::testing::Test {
@@ -197,26 +209,41 @@ TEST_F(OrvexctlTest, ShowReadsLikeTheFactorySettings) {
     EXPECT_TRUE(has("  18  Scroll Up")) << run.out;
 }
 
+TEST_F(OrvexctlTest, ShowPrintsWhatAnApplySetsForOutOfRangeValues) {
+    const auto file = NewProfileFile();
+    EditProfileFile(file, [](ProfileRecord& profile) {
+        profile.dpiValue[0] = std::numeric_limits<std::int32_t>::max();
+        profile.dpiValue[1] = std::numeric_limits<std::int32_t>::min();
+        profile.dpiStage = profile.keyDebounce = profile.liftOffDistance = std::numeric_limits<std::int32_t>::max();
+    });
+
+    const CommandResult run = Orvexctl({"show", file.string()});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    const auto lines = Lines(run.out);
+    EXPECT_EQ(lines[2], "    1  24000 DPI  #FF0000  (stored value 2147483647, out of range)");
+    EXPECT_EQ(lines[3], "    2  off  (stored value -2147483648, out of range)");
+    EXPECT_THAT(lines, ::testing::Contains("Key debounce: 510 ms  (stored value 2147483647, out of range)"));
+    EXPECT_THAT(lines, ::testing::Contains("Lift-off distance: option 2147483648"));
+    EXPECT_EQ(Orvexctl({"reports", file.string()}).exitCode, kExitOk);
+}
+
 // A profile whose button 5 is Ctrl+Shift and the key of usage 4, and whose button 6 is a
 // macro of a key and a mouse button.
 void WriteShortcutAndMacroButtons(const std::filesystem::path& file) {
-    const std::string bytes = ReadAll(file);
-    auto profile = std::make_unique<ProfileRecord>();
-    ReadImage(*profile, std::as_bytes(std::span(bytes)));
-    ButtonSlot& shortcut = profile->buttons[4];
-    shortcut.assignment = kKindShortcut;
-    shortcut.shortcutModifiers = kModifierCtrl | kModifierShift;
-    shortcut.shortcutKey = 4;
-    ButtonSlot& macro = profile->buttons[5];
-    macro.assignment = kKindMacro;
-    WriteTextField(macro.macroName, u"Dash");
-    macro.macroLoopCount = 1;
-    macro.macroEventCount = 3;
-    macro.macroEvents[0] = {4, kActionPressed, 20};
-    macro.macroEvents[1] = {4, kActionReleased, 1500};
-    macro.macroEvents[2] = {241, kActionPressed, 10};
-    const auto image = ImageOf(*profile);
-    WriteAll(file, std::string(reinterpret_cast<const char*>(image.data()), image.size()));
+    EditProfileFile(file, [](ProfileRecord& profile) {
+        ButtonSlot& shortcut = profile.buttons[4];
+        shortcut.assignment = kKindShortcut;
+        shortcut.shortcutModifiers = kModifierCtrl | kModifierShift;
+        shortcut.shortcutKey = 4;
+        ButtonSlot& macro = profile.buttons[5];
+        macro.assignment = kKindMacro;
+        WriteTextField(macro.macroName, u"Dash");
+        macro.macroLoopCount = 1;
+        macro.macroEventCount = 3;
+        macro.macroEvents[0] = {4, kActionPressed, 20};
+        macro.macroEvents[1] = {4, kActionReleased, 1500};
+        macro.macroEvents[2] = {241, kActionPressed, 10};
+    });
 }
 
 TEST_F(OrvexctlTest, ShowNamesTheKeysOfShortcutsAndMacros) {

@@ -2,10 +2,11 @@
 
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 
 #include "device/model/ButtonFunctions.h"
-#include "device/model/DpiUnits.h"
+#include "device/model/StoredValues.h"
 #include "device/model/TextField.h"
 #include "macros/KeyTranslation.h"
 
@@ -28,6 +29,11 @@ std::string PollingRate(std::int32_t index) {
 }
 
 std::string OnOff(std::int32_t option) { return option == 0 ? "off" : "on"; }
+
+// A stored value the page could not have written is named beside what it amounts to.
+std::string OutOfRangeNote(std::int32_t stored, std::int32_t lowest, std::int32_t highest) {
+    return stored < lowest || stored > highest ? "  (stored value " + std::to_string(stored) + ", out of range)" : "";
+}
 
 std::string MacroEventText(const MacroEvent& event, const UsageNamer& nameOfUsage) {
     const char* action = event.action == kActionPressed ? "down" : "up";
@@ -66,12 +72,14 @@ std::string DescribeProfile(const ProfileRecord& profile, const toolkit::Languag
     for (std::size_t stage = 0; stage < kDpiStageCount; ++stage) {
         const bool current = static_cast<std::int32_t>(stage) == profile.dpiStage;
         out << (current ? "  * " : "    ") << stage + 1 << "  ";
-        if (profile.dpiValue[stage] == 0) {
-            out << "off\n";
+        const std::int32_t units = profile.dpiValue[stage];
+        if (EncodableStageUnits(units) == 0) {
+            out << "off" << OutOfRangeNote(units, 0, kSliderUnitsMax) << '\n';
             continue;
         }
-        out << DpiFromSliderUnits(profile.dpiValue[stage]) << " DPI  " << HexColour(profile.dpiColor[stage])
-            << (profile.dpiEnabled[stage] == 1 ? "" : "  (not in use)") << '\n';
+        out << StageDpi(units) << " DPI  " << HexColour(profile.dpiColor[stage])
+            << (profile.dpiEnabled[stage] == 1 ? "" : "  (not in use)") << OutOfRangeNote(units, 0, kSliderUnitsMax)
+            << '\n';
     }
     out << "Lighting: effect " << profile.lightMode << ", brightness " << profile.brightness << ", speed "
         << profile.breathSpeed << ", colour " << HexColour(profile.lightColor) << '\n';
@@ -81,10 +89,11 @@ std::string DescribeProfile(const ProfileRecord& profile, const toolkit::Languag
     std::snprintf(halfSteps.data(), halfSteps.size(), "%.1f", profile.lightOffTimer * 0.5);
     out << "Sleep timer: " << profile.sleepTimer << ' ' << timerUnit << '\n';
     out << "Light-off timer: " << halfSteps.data() << ' ' << timerUnit << '\n';
-    out << "Key debounce: " << profile.keyDebounce * 2 << " ms\n";
+    out << "Key debounce: " << KeyDebounceMs(profile.keyDebounce) << " ms"
+        << OutOfRangeNote(profile.keyDebounce, 0, std::numeric_limits<std::uint8_t>::max()) << '\n';
     out << "Angle snap: " << OnOff(profile.angleSnap) << '\n';
     out << "Ripple control: " << OnOff(profile.rippleControl) << '\n';
-    out << "Lift-off distance: option " << profile.liftOffDistance + 1 << '\n';
+    out << "Lift-off distance: option " << OptionNumber(profile.liftOffDistance) << '\n';
     out << "Buttons:\n";
     for (std::size_t entry = 0; entry < kMouseButtonCount; ++entry) {
         DescribeButton(out, entry, profile.buttons[entry], texts, nameOfUsage);

@@ -9,9 +9,13 @@ namespace orvex {
 // (u - 100) x 100 DPI above (10100 DPI at 201, 12000 DPI at 220).
 inline constexpr int kSliderUnitsMin = 1;
 inline constexpr int kSliderUnitsMax = 220;
+// Highest stage value the sensor codes of the DPI report can express.
+inline constexpr int kEncodableStageMax = 340;
 
-constexpr int DpiFromSliderUnits(int units) {
-    return units <= 200 ? units * 50 : units * 100 - 10000;
+// DPI of a stage value; defined for every input, though only 1..kEncodableStageMax mean a
+// resolution (callers holding stored values go through StageDpi).
+constexpr std::int64_t DpiFromSliderUnits(std::int32_t units) {
+    return units <= 200 ? std::int64_t{units} * 50 : std::int64_t{units} * 100 - 10000;
 }
 
 // The stage a typed resolution selects: below or at 50 DPI the first unit, from 12000 DPI the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "device/model/StoredValues.h"
+
 namespace orvex {
 namespace {
 
@@ -15,8 +17,6 @@ Report NewReport(ReportCommand command, std::size_t length, std::uint8_t byte2 =
     report[2] = byte2;
     return report;
 }
-
-constexpr std::uint8_t LowByte(std::int64_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
 void PutRgb(Report& report, std::size_t at, std::uint32_t colour) {
     const Rgb rgb = ToRgb(colour);
@@ -38,11 +38,6 @@ constexpr std::array<std::uint8_t, 221> MakeDpiCodeTable() {
     }
     return table;
 }
-
-// Highest stage value the sensor codes can express. A stored value outside 0..340 (only
-// possible in a damaged or foreign file) is clamped into that range before encoding, so the
-// report stays well-formed and its bit masks agree with the codes it carries.
-constexpr int kEncodableStageMax = 340;
 
 struct StageCode {
     std::uint8_t code = 0;
@@ -191,7 +186,9 @@ Report BuildDpiReport(const ProfileRecord& profile) {
     report[4] = LowByte(profile.rippleControl);
     for (std::size_t stage = 0; stage < kDpiStageCount; ++stage) {
         const auto bit = static_cast<std::uint8_t>(1u << stage);
-        const int value = std::clamp(profile.dpiValue[stage], 0, kEncodableStageMax);
+        // A stored value outside 0..340 (only possible in a damaged or foreign file) is clamped
+        // into that range, so the report stays well-formed and its masks agree with its codes.
+        const int value = EncodableStageUnits(profile.dpiValue[stage]);
         if (profile.dpiEnabled[stage] == 1) {
             report[5] |= bit;
         }
@@ -204,7 +201,7 @@ Report BuildDpiReport(const ProfileRecord& profile) {
         PutRgb(report, 25 + 3 * stage, profile.dpiColor[stage]);
     }
     report[7] = report[6];
-    report[24] = LowByte(profile.dpiStage + 1);
+    report[24] = StageNumberByte(profile.dpiStage);
     report[49] = 0x01;
     WriteChecksum(report, kPayloadStart, 50);
     return report;
@@ -214,8 +211,8 @@ Report BuildLightingReport(const ProfileRecord& profile) {
     Report report = NewReport(ReportCommand::Lighting, kLightingReportLength);
     const std::uint8_t sleepTimer = LowByte(profile.sleepTimer);
     const bool effectUsesBrightness = profile.lightMode == 1 || profile.lightMode == 9;
-    report[3] = LowByte(profile.lightMode * 16);
-    report[4] = static_cast<std::uint8_t>((sleepTimer & 0xF0) | LowByte(9 - profile.breathSpeed));
+    report[3] = LightingEffectByte(profile.lightMode);
+    report[4] = static_cast<std::uint8_t>((sleepTimer & 0xF0) | LightingSpeedByte(profile.breathSpeed));
     report[5] = static_cast<std::uint8_t>(LowByte(sleepTimer * 16) |
                                           (effectUsesBrightness ? LowByte(profile.brightness) : 0x08));
     PutRgb(report, 6, profile.lightColor);

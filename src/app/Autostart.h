@@ -36,8 +36,6 @@ public:
     // Removes the entry; a missing one is no error.
     bool Remove(std::string& error) const;
 
-    [[nodiscard]] const std::filesystem::path& File() const { return file_; }
-
 private:
     std::filesystem::path file_;
     std::filesystem::path program_;

@@ -20,8 +20,13 @@ std::optional<int> HandOverToRunningInstance(platform::SingleInstance& instance)
 }
 
 MainWindowEnvironment SystemMainWindowEnvironment() {
-    return {GetDataDirectory(), platform::RunningProgramFolders().libraries, SystemLocaleEnvironment(), platform::ActiveKeyboardLayout(),
-            !EnvironmentVariable("ORVEX_SIM").empty(), SystemBluetooth(), SystemAutostartEntry()};
+    return {GetDataDirectory(),
+            platform::RunningProgramFolders().libraries,
+            SystemLocaleEnvironment(),
+            platform::ActiveKeyboardLayout(),
+            !EnvironmentVariable("ORVEX_SIM").empty(),
+            SystemBluetooth(),
+            SystemAutostartEntry()};
 }
 
 std::unique_ptr<CMainWnd> OpenMainWindow(toolkit::Toolkit& toolkit, MainWindowEnvironment environment) {

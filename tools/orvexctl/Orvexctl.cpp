@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "MouseCommands.h"
-#include "Version.h"
 #include "ProfileDescription.h"
+#include "Version.h"
 #include "device/model/ProfileRecord.h"
 #include "device/model/RecordImage.h"
 #include "device/model/SettingsReports.h"

@@ -28,7 +28,8 @@ std::filesystem::path ExecutableDirectory() {
 
 ProgramFolders FindProgramFolders(const std::filesystem::path& programDirectory) {
     // The build names the installed folders relative to the programs' folder.
-    const std::filesystem::path installedResources = (programDirectory / ORVEX_RESOURCES_FROM_PROGRAMS).lexically_normal();
+    const std::filesystem::path installedResources =
+        (programDirectory / ORVEX_RESOURCES_FROM_PROGRAMS).lexically_normal();
     std::error_code ignored;
     if (std::filesystem::is_directory(programDirectory / "res", ignored) ||
         !std::filesystem::is_directory(installedResources, ignored)) {

@@ -30,7 +30,7 @@ struct MainWindowEnvironment {
     // leave it out.
     BluetoothSystem bluetooth;
     // The entry that starts the program with the desktop while the tray menu's switch is on.
-    AutostartEntry autostart;
+    AutostartEntry autostart = {};
 };
 
 // The program's main window (class "ORVEX", skin "main.xml", 800 x 572): the settings page,

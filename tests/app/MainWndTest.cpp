@@ -684,6 +684,36 @@ TEST_F(MainWindowBlueZTest, AppliesShowsTheBatteryAndLetsTheMouseGo) {
     EXPECT_FALSE(window_->DevicePresent());
 }
 
+// A mouse connecting for the first time: BlueZ resolves its services before it has read the
+// Modalias that carries the mouse's identifiers.
+class MainWindowFirstConnectionTest : public MainWindowDeviceTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        bluetooth_ = {platform::ConnectSystemBluetooth(), [] { return std::optional<bool>(false); }};
+        Start();
+    }
+    // The window goes before the bus it talks to.
+    void TearDown() override { window_.reset(); }
+
+    test::PrivateSystemBus bus_;
+    sim::MockBluez bluez_{bus_.Address(), {.connected = false, .modaliasAfterServices = true}};
+};
+
+TEST_F(MainWindowFirstConnectionTest, TheMouseIsFoundOnceItsIdentifiersFollowItsServices) {
+    EXPECT_EQ(Connection().bleConnected, 0);
+
+    bluez_.Connect();
+
+    EXPECT_TRUE(RunPendingUntil([&] { return Connection().bleConnected == 1; }));
+    EXPECT_TRUE(ControlNamed("ms_1_BLE").IsVisible());
+    EXPECT_TRUE(window_->DevicePresent());
+    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+    EXPECT_TRUE(RunPendingUntil([&] { return bluez_.Activity().notifying; }));
+    bluez_.WithMouse([](sim::VirtualMouse& mouse) { mouse.SetBatteryPercent(57); });
+    EXPECT_TRUE(RunPendingUntil([&] { return ControlNamed("ms_1_label_power").Text() == "57%"; }));
+}
+
 TEST_F(MainWindowTest, TheScrollTimerBringsTheEndOfTheSettingsIntoView) {
     Start();
     auto& settings = *window_->FindControl<toolkit::Container>("ms_1_ver_setting");

@@ -10,6 +10,7 @@
 
 #include "MouseCommands.h"
 #include "ProfileDescription.h"
+#include "Version.h"
 #include "device/model/ProfileRecord.h"
 #include "device/model/RecordImage.h"
 #include "device/model/SettingsReports.h"
@@ -391,7 +392,10 @@ const std::array<Command, 11> kCommands{{
 }};
 
 int Usage(std::ostream& stream) {
-    stream << "usage: orvexctl [--data-dir DIR] COMMAND [ARGUMENTS]\ncommands:\n";
+    stream << "usage: orvexctl [--data-dir DIR] COMMAND [ARGUMENTS]\n"
+              "       orvexctl COMMAND --help\n"
+              "       orvexctl --help | --version\n"
+              "commands:\n";
     for (const Command& command : kCommands) {
         stream << "  " << command.usage << '\n';
     }
@@ -417,8 +421,16 @@ int RunOrvexctl(Arguments arguments, const CommandEnvironment& environment) {
         Usage(environment.out);
         return kExitOk;
     }
+    if (arguments[0] == "--version") {
+        environment.out << "orvexctl " << kVersion << '\n';
+        return kExitOk;
+    }
     for (const Command& command : kCommands) {
         if (arguments[0] == command.name) {
+            if (arguments.size() == 2 && arguments[1] == "--help") {
+                environment.out << "usage: orvexctl " << command.usage << '\n';
+                return kExitOk;
+            }
             const std::size_t count = arguments.size() - 1;
             if (count < command.minArguments || count > command.maxArguments) {
                 environment.err << "usage: orvexctl " << command.usage << '\n';

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -817,6 +818,56 @@ TEST_F(MainWindowBlueZTest, AppliesShowsTheBatteryAndLetsTheMouseGo) {
     EXPECT_EQ(bluez_.Activity().stopNotifyCount, 1);
     EXPECT_FALSE(ControlNamed("ms_1_BLE").IsVisible());
     EXPECT_FALSE(window_->DevicePresent());
+}
+
+// The window on BlueZ without the mouse at start: it comes through BlueZ's signals, here on its
+// first connection, when BlueZ resolves its services before it has read the Modalias that
+// carries the mouse's identifiers.
+class MainWindowBluetoothArrivalTest : public MainWindowDeviceTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        bluetooth_ = {platform::ConnectSystemBluetooth(), [] { return std::optional<bool>(false); }};
+        Start();
+    }
+    // The window goes before the bus it talks to.
+    void TearDown() override { window_.reset(); }
+
+    void ExpectMouseShown(bool shown) {
+        EXPECT_TRUE(RunPendingUntil([&] { return Connection().bleConnected == (shown ? 1 : 0); }));
+        EXPECT_EQ(ControlNamed("ms_1_BLE").IsVisible(), shown);
+        EXPECT_EQ(window_->DevicePresent(), shown);
+    }
+
+    test::PrivateSystemBus bus_;
+    std::optional<sim::MockBluez> bluez_{std::in_place, bus_.Address(),
+                                         sim::MockDeviceOptions{.connected = false, .modaliasAfterServices = true}};
+};
+
+TEST_F(MainWindowBluetoothArrivalTest, TheMouseIsFoundOnceItsIdentifiersFollowItsServices) {
+    EXPECT_EQ(Connection().bleConnected, 0);
+
+    bluez_->Connect();
+
+    ExpectMouseShown(true);
+    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+    EXPECT_TRUE(RunPendingUntil([&] { return bluez_->Activity().notifying; }));
+    bluez_->WithMouse([](sim::VirtualMouse& mouse) { mouse.SetBatteryPercent(57); });
+    EXPECT_TRUE(RunPendingUntil([&] { return ControlNamed("ms_1_label_power").Text() == "57%"; }));
+}
+
+// BlueZ stopping says nothing about its devices; the mouse goes with it all the same.
+TEST_F(MainWindowBluetoothArrivalTest, TheMouseGoesWhenBluezStopsAndComesBackWithIt) {
+    bluez_->Connect();
+    ExpectMouseShown(true);
+
+    bluez_.reset();
+    ExpectMouseShown(false);
+
+    bluez_.emplace(bus_.Address());
+    ExpectMouseShown(true);
+    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+    EXPECT_TRUE(RunPendingUntil([&] { return bluez_->Activity().notifying; }));
 }
 
 TEST_F(MainWindowTest, TheScrollTimerBringsTheEndOfTheSettingsIntoView) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "device/model/ButtonFunctions.h"
+#include "ui/AssignMenuItems.h"
 #include "support/ShippedToolkit.h"
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
@@ -263,10 +263,8 @@ TEST_F(ShippedMenusTest, TheTrayMenuOffersConfigurationAutostartAndExit) {
 
 TEST_F(ShippedMenusTest, TheAssignmentMenuOffersEachFunctionOnceAndGroupsReachNoButton) {
     std::multiset<std::string> expected;
-    for (const ButtonFunction& function : ButtonFunctions()) {
-        if (!function.menuItem.empty()) {
-            expected.emplace(function.menuItem);
-        }
+    for (const AssignMenuItem& item : AssignMenuItems()) {
+        expected.emplace(item.name);
     }
     std::multiset<std::string> leaves;
     std::vector<std::string> groups;

@@ -15,10 +15,6 @@ HidDriverLibrary::HidDriverLibrary(platform::SharedLibrary library) : library_(s
     entries_ = hiddriver::ResolveEntryPoints([this](const char* name) { return ResolveSymbol(name); });
 }
 
-std::unique_ptr<HidDriverLibrary> HidDriverLibrary::LoadFromProgramFolder(std::string_view baseName) {
-    return std::make_unique<HidDriverLibrary>(platform::SharedLibrary::LoadFromProgramFolder(baseName));
-}
-
 HidDriverLibrary::~HidDriverLibrary() { CloseDevMonitor(); }
 
 void* HidDriverLibrary::ResolveSymbol(const char* name) {

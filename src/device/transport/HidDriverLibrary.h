@@ -30,8 +30,6 @@ inline constexpr DriverChannelIds kReceiverDriverIds{0x1D57, 0xFA60, 1537, 1538}
 class HidDriverLibrary final : public FeatureChannel {
 public:
     explicit HidDriverLibrary(platform::SharedLibrary library);
-    // Loads baseName ("hiddriver_1") from the program's folder.
-    [[nodiscard]] static std::unique_ptr<HidDriverLibrary> LoadFromProgramFolder(std::string_view baseName);
     // Closes a monitor still running before the library is released.
     ~HidDriverLibrary() override;
     HidDriverLibrary(const HidDriverLibrary&) = delete;

@@ -11,7 +11,7 @@ constexpr std::uint8_t kChunkTag = 0x40;
 constexpr std::uint8_t kReceiverLastChunkTag = 0x0C;
 constexpr std::size_t kButtonByte = 2;
 constexpr std::size_t kPayloadStart = 3;
-constexpr std::size_t kPayloadEnd = 131;  // one past the macro report's checksum
+constexpr std::size_t kPayloadEnd = kMacroReportLength;  // the checksum included
 constexpr std::size_t kChunkHeader = 4;
 constexpr std::size_t kChunkPayload = kMacroChunkLength - kChunkHeader;
 

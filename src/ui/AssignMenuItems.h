@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace orvex::ui {
+
+// An item of the button assignment menu ("MS/MS_1/ms_1_menu.xml") and the assignment kind it
+// chooses.
+struct AssignMenuItem {
+    std::string_view name;
+    std::uint8_t kind;
+};
+
+std::span<const AssignMenuItem> AssignMenuItems();
+
+// The kind a menu item chooses, its name compared ignoring letter case; any other name chooses
+// the left click.
+std::uint8_t KindOfMenuItem(std::string_view itemName);
+
+}  // namespace orvex::ui

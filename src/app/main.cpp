@@ -91,7 +91,7 @@ int Run(const Options& options, int argc, char** argv, platform::SingleInstance*
 
     app::MainWindowEnvironment environment = app::SystemMainWindowEnvironment();
     // Held for the program's life: tools that change the stores refuse while it runs.
-    const platform::DataFolderLock dataLock = platform::DataFolderLock::TryAcquire(environment.dataDirectory);
+    const platform::DataFolderLock dataLock = platform::DataFolderLock::TryAcquire(environment.dataDirectory, platform::DataFolderLock::kProgramHolder);
     if (!dataLock.IsHeld()) {
         platform::Trace("the data folder lock is not held: " + environment.dataDirectory.string());
     }

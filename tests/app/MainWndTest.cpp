@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -751,13 +752,14 @@ protected:
         const std::unique_ptr<platform::SingleInstance> second = platform::LocalSocketInstance::Acquire(runtime_.path(), "ORVEX");
         EXPECT_TRUE(second->AnotherInstanceRuns());
         std::future<std::optional<int>> exitCode =
-            std::async(std::launch::async, [&] { return HandOverToRunningInstance(*second); });
+            std::async(std::launch::async, [&] { return HandOverToRunningInstance(*second, kInstanceAnswerTimeout, err_); });
         loop_.RunUntil([&] { return exitCode.wait_for(0s) == std::future_status::ready; });
         const std::optional<int> code = exitCode.get();
         return code.value_or(0);
     }
 
     test::TempDir runtime_;
+    std::ostringstream err_;
 };
 
 TEST_F(SecondInstanceTest, WithAMouseTheFirstShowsItsWindowAndTheSecondEndsWithOne) {
@@ -769,17 +771,19 @@ TEST_F(SecondInstanceTest, WithAMouseTheFirstShowsItsWindowAndTheSecondEndsWithO
     user_.Click(*window_, "exit_btn");
 
     EXPECT_EQ(StartSecondInstance(), kExitAnotherInstance);
-    EXPECT_TRUE(window_->IsVisible());
+    EXPECT_TRUE(RunPendingUntil([&] { return window_->IsVisible(); }));
     EXPECT_EQ(screen_.ForegroundWindow(), window_.get());
 }
 
-TEST_F(SecondInstanceTest, WithoutAMouseTheFirstWarnsOnceBeforeTheSecondEnds) {
+TEST_F(SecondInstanceTest, WithoutAMouseTheSecondEndsAtOnceAndTheFirstWarnsAfterwards) {
     Start();
     const auto first = platform::LocalSocketInstance::Acquire(runtime_.path(), "ORVEX");
     first->Listen(loop_, window_->InstanceRequests());
     screen_.AnswerNextModal([&](WindowImplBase& box) { user_.Click(box, "btn_ok"); });
 
     EXPECT_EQ(StartSecondInstance(), kExitAnotherInstance);
+    EXPECT_EQ(err_.str(), "");
+    EXPECT_TRUE(RunPendingUntil([&] { return !screen_.ModalHistory().empty(); }));
     EXPECT_EQ(screen_.ModalHistory(), std::vector<std::string>{"MsgWnd"});
     EXPECT_FALSE(window_->IsVisible()) << "without a mouse the window stays in the notification area";
 }
@@ -787,7 +791,8 @@ TEST_F(SecondInstanceTest, WithoutAMouseTheFirstWarnsOnceBeforeTheSecondEnds) {
 TEST(HandOverTest, TheFirstInstanceGoesOn) {
     test::TempDir runtime;
     const auto first = platform::LocalSocketInstance::Acquire(runtime.path(), "ORVEX");
-    EXPECT_EQ(HandOverToRunningInstance(*first), std::nullopt);
+    std::ostringstream err;
+    EXPECT_EQ(HandOverToRunningInstance(*first, kInstanceAnswerTimeout, err), std::nullopt);
 }
 
 }  // namespace

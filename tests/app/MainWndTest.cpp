@@ -121,6 +121,19 @@ TEST_F(MainWindowTest, AFirstStartInChinaChineseSpeaksChineseAndStoresIt) {
     EXPECT_EQ(Config(), "[SETTING]\nlanId=1\n");
 }
 
+TEST_F(MainWindowTest, StartsWhenNoKeyboardLayoutCanBeBuilt) {
+    window_ = OpenMainWindow(toolkit_, {data_.path(), libraries_, kEnglishLocale, nullptr, virtualMouse_, bluetooth_});
+    ASSERT_TRUE(window_->IsOpen());
+    loop_.RunPending();
+    ProfileRecord* profile = window_->Page().CurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->buttons[4].assignment = kKindShortcut;
+    profile->buttons[4].shortcutModifiers = kModifierCtrl;
+    profile->buttons[4].shortcutKey = 0x04;  // a letter: its name comes from the layout
+    window_->Page().RefreshPage();
+    EXPECT_EQ(window_->FindControl("ms_1_btn_key_5")->Text().rfind("Ctrl+", 0), 0u);
+}
+
 TEST_F(MainWindowTest, TheTitleSaysWhenTheMouseIsVirtual) {
     virtualMouse_ = true;
     Start();

@@ -22,6 +22,11 @@ void AddError(std::string& errors, const std::string& error) {
     errors += error;
 }
 
+bool SavesRefused(const StoreLoadReport& report) {
+    const bool damaged = report.condition == StoreCondition::Repaired || report.condition == StoreCondition::Unusable;
+    return report.condition == StoreCondition::Inaccessible || (damaged && report.originalCopy.empty());
+}
+
 StoreFile::StoreFile(std::filesystem::path file, StoreLayout layout, DescriptorWriter write)
     : file_(std::move(file)), layout_(layout), write_(std::move(write)) {}
 

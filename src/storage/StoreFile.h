@@ -41,6 +41,10 @@ struct StoreLoadReport {
     std::string error;                   // what failed (reading, keeping the original, saving); empty when nothing did
 };
 
+// Whether the store a load reported on refuses saves: it could not be read, or it is damaged
+// and a copy of its original could not be kept.
+bool SavesRefused(const StoreLoadReport& report);
+
 // A store file: a fixed header (possibly empty) followed by records of one size, at most
 // maxRecords of them (a larger file is not read).
 struct StoreLayout {

@@ -14,6 +14,7 @@
 #include "toolkit/WindowImplBase.h"
 #include "ui/PageView.h"
 #include "ui/PostedApplyUi.h"
+#include "ui/StoreProblemNotice.h"
 
 namespace orvex::ui {
 namespace {
@@ -52,6 +53,7 @@ void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory, BluetoothSy
     mouse_ = std::make_unique<MouseConnection>(*window_, session_, *keyboardLayout_, libraryDirectory,
                                                std::move(bluetooth));
     applyUi_ = std::make_unique<PostedApplyUi>(*window_);
+    storeNotice_ = std::make_unique<StoreProblemNotice>(*window_);
     engine_ = std::make_unique<ApplyEngine>(session_, mouse_->Sender(), *applyUi_,
                                             [this] { return mouse_->Connection().deviceAsleep == 1; });
     worker_ = std::make_unique<ApplyWorker>(applyQueue_, mouse_->Connection(), [this] { engine_->ApplyChanges(); });
@@ -63,14 +65,20 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     profileStore_ = std::make_unique<storage::ProfileStore>(dataDirectory);
     macroStore_ = std::make_unique<storage::MacroLibraryStore>(dataDirectory);
     const std::string& addProfileText = window_->GetToolkit().GetResources().Text("add_profile_text");
+    storage::StoreLoadReport profileReport;
     {
         ProfileSession::Access access = session_.Lock();
-        TraceLoad("profile store", profileStore_->LoadProfileStore(profiles_, ToUtf16(addProfileText)));
+        profileReport = profileStore_->LoadProfileStore(profiles_, ToUtf16(addProfileText));
         access.SelectCurrent(profiles_.Current());
         access.TakeCurrentAsApplied();
         access.SetFullApplyPending(true);
     }
-    TraceLoad("macro library", macroStore_->LoadMacroLibrary(macros_));
+    TraceLoad("profile store", profileReport);
+    const storage::StoreLoadReport macroReport = macroStore_->LoadMacroLibrary(macros_);
+    TraceLoad("macro library", macroReport);
+    if (storage::SavesRefused(profileReport) || storage::SavesRefused(macroReport)) {
+        ReportStoreProblem();
+    }
     ListProfiles();
     mouse_->SetBluetoothPresence(mouse_->Connection().bleConnected != 0);
     RefreshPage();
@@ -81,6 +89,13 @@ void CMS_1_Page::SaveProfileStore() {
     std::string error;
     if (profileStore_ != nullptr && !profileStore_->SaveProfileStore(profiles_, error)) {
         platform::Trace("profile store not saved: " + error);
+        ReportStoreProblem();
+    }
+}
+
+void CMS_1_Page::ReportStoreProblem() {
+    if (storeNotice_ != nullptr && profileStore_ != nullptr) {
+        storeNotice_->Report(profileStore_->Path().parent_path());
     }
 }
 

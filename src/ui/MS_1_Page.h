@@ -34,6 +34,7 @@ namespace orvex::ui {
 
 class PageView;
 class PostedApplyUi;
+class StoreProblemNotice;
 
 // The mouse settings page of the main window: the controls of "MS/MS_1/ms_1.xml" (virtual
 // window "MS_1_Page"), the stores in memory, the current and the applied profile, the apply
@@ -102,6 +103,8 @@ private:
 
     void ListProfiles();
     void SaveProfileStore();
+    // Tells the user once that the stores' changes are not kept (any thread).
+    void ReportStoreProblem();
 
     [[nodiscard]] PageView View() const;
 
@@ -120,6 +123,7 @@ private:
     // Created by Init. The worker is stopped before the sender it calls goes.
     std::unique_ptr<MouseConnection> mouse_;
     std::unique_ptr<PostedApplyUi> applyUi_;
+    std::unique_ptr<StoreProblemNotice> storeNotice_;
     std::unique_ptr<ApplyEngine> engine_;
     std::unique_ptr<ApplyWorker> worker_;
 };

@@ -58,25 +58,18 @@ MockDevice::MockDevice(sdbus::IConnection& connection, const std::string& adapte
       path_(DevicePath(adapterPath, options.address)),
       adapterPath_(adapterPath),
       modalias_(options.modalias),
+      modaliasShown_(!options.modaliasAfterServices),
       alias_(options.alias),
       bonded_(options.bonded),
+      valueOnStart_(options.valueOnStart),
       onWrite_(std::move(onWrite)),
       connected_(options.connected),
-      servicesResolved_(options.connected),
-      device_(sdbus::createObject(connection, path_)) {
-    const auto property = [this](const std::string& name, auto getter) {
-        device_->registerProperty(name).onInterface(kDeviceInterface).withGetter(std::move(getter));
-    };
-    property("Address", [this] { return address_; });
-    property("Alias", [this] { return alias_; });
-    property("Adapter", [this] { return sdbus::ObjectPath(adapterPath_); });
-    property("Connected", [this] { return connected_; });
-    property("ServicesResolved", [this] { return servicesResolved_; });
-    if (modalias_) {
-        property("Modalias", [this] { return *modalias_; });
+      servicesResolved_(options.connected) {
+    if (connected_) {
+        modaliasShown_ = true;  // learnt on an earlier connection
     }
-    device_->finishRegistration();
-    if (connected_ || bonded_) {
+    ExportDevice();
+    if (connected_) {
         ExportGatt();
     }
 }
@@ -101,6 +94,12 @@ void MockDevice::SetConnected(bool connected) {
         }
         servicesResolved_ = true;
         SignalDeviceChange("ServicesResolved");
+        if (!modaliasShown_ && modalias_) {
+            // The device object is made again with its Modalias; nobody sees it in between.
+            modaliasShown_ = true;
+            ExportDevice();
+            SignalDeviceChange("Modalias");
+        }
     } else {
         servicesResolved_ = false;
         SignalDeviceChange("ServicesResolved");
@@ -123,12 +122,29 @@ void MockDevice::Remove() {
 }
 
 bool MockDevice::Notify(const GattValue& value) {
-    if (!connected_ || !activity_.notifying) {
+    if (!connected_ || notifySessions_.empty()) {
         return false;
     }
     notifyValue_ = value;
     gattObjects_.at(kNotifyObject)->emitPropertiesChangedSignal(kCharacteristicInterface, {"Value"});
     return true;
+}
+
+void MockDevice::ExportDevice() {
+    device_.reset();
+    device_ = sdbus::createObject(connection_, path_);
+    const auto property = [this](const std::string& name, auto getter) {
+        device_->registerProperty(name).onInterface(kDeviceInterface).withGetter(std::move(getter));
+    };
+    property("Address", [this] { return address_; });
+    property("Alias", [this] { return alias_; });
+    property("Adapter", [this] { return sdbus::ObjectPath(adapterPath_); });
+    property("Connected", [this] { return connected_; });
+    property("ServicesResolved", [this] { return servicesResolved_; });
+    if (modalias_ && modaliasShown_) {
+        property("Modalias", [this] { return *modalias_; });
+    }
+    device_->finishRegistration();
 }
 
 void MockDevice::ExportGatt() {
@@ -141,6 +157,12 @@ void MockDevice::ExportGatt() {
     auto writeObject =
         GattObject(connection_, service + "/char0011", kCharacteristicInterface, kWriteUuid, "Service", service);
     SetFlags(*writeObject, "write");
+    writeObject->registerMethod("StartNotify").onInterface(kCharacteristicInterface).implementedAs([] {
+        throw sdbus::Error("org.bluez.Error.NotSupported", "Operation is not supported");
+    });
+    writeObject->registerMethod("StopNotify").onInterface(kCharacteristicInterface).implementedAs([] {
+        throw sdbus::Error("org.bluez.Error.Failed", "No notify session started");
+    });
     writeObject->registerMethod("WriteValue")
         .onInterface(kCharacteristicInterface)
         .implementedAs([this](const GattValue& value, const Options& /*options*/) {
@@ -158,13 +180,10 @@ void MockDevice::ExportGatt() {
         return activity_.notifying;
     });
     notifyObject->registerMethod("StartNotify").onInterface(kCharacteristicInterface).implementedAs([this] {
-        RequireConnection();
-        ++activity_.startNotifyCount;
-        SetNotifying(true);
+        StartNotify();
     });
     notifyObject->registerMethod("StopNotify").onInterface(kCharacteristicInterface).implementedAs([this] {
-        ++activity_.stopNotifyCount;
-        SetNotifying(false);
+        StopNotify();
     });
 
     auto descriptor = GattObject(connection_, notifier + "/desc0014", kDescriptorInterface, kConfigurationUuid,
@@ -197,10 +216,33 @@ void MockDevice::WithdrawGatt() {
         gattObjects_.back()->emitInterfacesRemovedSignal();
         gattObjects_.pop_back();
     }
+    notifySessions_.clear();
+    activity_.sessions = 0;
     activity_.notifying = false;
 }
 
-void MockDevice::SetNotifying(bool notifying) {
+void MockDevice::StartNotify() {
+    ++activity_.startNotifyCount;
+    if (!notifySessions_.insert(Caller()).second) {
+        return;  // the caller's session goes on
+    }
+    UpdateNotifying();
+    if (valueOnStart_) {
+        Notify(*valueOnStart_);
+    }
+}
+
+void MockDevice::StopNotify() {
+    ++activity_.stopNotifyCount;
+    if (notifySessions_.erase(Caller()) == 0) {
+        throw sdbus::Error("org.bluez.Error.Failed", "No notify session started");
+    }
+    UpdateNotifying();
+}
+
+void MockDevice::UpdateNotifying() {
+    activity_.sessions = notifySessions_.size();
+    const bool notifying = !notifySessions_.empty();
     if (activity_.notifying != notifying) {
         activity_.notifying = notifying;
         gattObjects_.at(kNotifyObject)->emitPropertiesChangedSignal(kCharacteristicInterface, {"Notifying"});
@@ -209,8 +251,12 @@ void MockDevice::SetNotifying(bool notifying) {
 
 void MockDevice::RequireConnection() const {
     if (!connected_) {
-        throw sdbus::Error("org.bluez.Error.NotConnected", "Not Connected");
+        throw sdbus::Error("org.bluez.Error.Failed", "Not connected");
     }
+}
+
+std::string MockDevice::Caller() const {
+    return gattObjects_.at(kNotifyObject)->getCurrentlyProcessedMessage()->getSender();
 }
 
 void MockDevice::SignalDeviceChange(const std::string& property) {

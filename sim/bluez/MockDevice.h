@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,25 +23,36 @@ struct MockDeviceOptions {
     std::optional<std::string> modalias = "usb:v045Ep0086d0100";
     std::string alias = "Wireless Mouse";
     bool connected = true;
-    // A bonded device keeps its GATT objects and notification sessions while disconnected, as
-    // BlueZ keeps the attributes it has cached for it: their calls then fail with
-    // org.bluez.Error.NotConnected, except StopNotify, and notifications resume on reconnection.
-    // A device that is not bonded loses them on disconnection.
+    // The GATT objects appear on the device's first connection since the daemon started. A
+    // bonded device keeps them and its notify sessions while disconnected, as BlueZ keeps the
+    // attributes it has cached for it: reads and writes then fail with org.bluez.Error.Failed
+    // "Not connected", StartNotify and StopNotify still work, and notifications resume on
+    // reconnection. A device that is not bonded loses them on disconnection.
     bool bonded = true;
+    // On a first connection BlueZ learns the Modalias from the device information it reads
+    // once the services are resolved: the device is shown without one until it connects, and
+    // the Modalias follows ServicesResolved in a change of its own.
+    bool modaliasAfterServices = false;
+    // A value the device notifies the moment a notify session starts, before StartNotify is
+    // answered, as a device that reports its state when subscribed to.
+    std::optional<GattValue> valueOnStart = std::nullopt;
 };
 
 // What a device's GATT service was asked to do.
 struct MockGattActivity {
     std::vector<GattValue> writes;  // to its write characteristic, in order
-    int startNotifyCount = 0;
-    int stopNotifyCount = 0;
-    bool notifying = false;
+    int startNotifyCount = 0;       // calls, whether they started a session or not
+    int stopNotifyCount = 0;        // calls, whether they ended a session or not
+    std::size_t sessions = 0;       // notify sessions: one per caller at most
+    bool notifying = false;         // while there is a session
 };
 
-// One device object of the mock BlueZ with the mouse's GATT service: service 0xFEE0 ("service0010"), characteristic 0xFEE3 taking writes ("char0011"),
-// characteristic 0xFEE4 notifying ("char0013") and its client characteristic configuration
-// ("desc0014"). Notifications flow while it is connected and they are on. Used on the mock's
-// connection thread only.
+// One device object of the mock BlueZ with the mouse's GATT service: service 0xFEE0
+// ("service0010"), characteristic 0xFEE3 taking writes ("char0011"), characteristic 0xFEE4
+// notifying ("char0013") and its client characteristic configuration ("desc0014").
+// Notifications flow while it is connected and a caller has a notify session: as in BlueZ each
+// D-Bus connection has one session per characteristic, a second StartNotify from it adds none,
+// and its StopNotify ends it. Used on the mock's connection thread only.
 class MockDevice {
 public:
     using WriteHandler = std::function<void(const GattValue& value)>;
@@ -56,22 +68,30 @@ public:
 
     // Signals the device object as a new one (for a device added while clients listen).
     void Announce();
-    // Connection: Connected, the GATT objects if they are not there, then ServicesResolved;
-    // disconnection the reverse, keeping the GATT objects and notifications of a bonded device.
+    // Connection: Connected, the GATT objects if they are not there, then ServicesResolved (and
+    // a late Modalias); disconnection the reverse, keeping the GATT objects and notify sessions
+    // of a bonded device.
     void SetConnected(bool connected);
     // Signals the GATT objects and the device object as removed, and drops them.
     void Remove();
-    // A new value of the notifying characteristic, signalled while connected with notifications
-    // on. False otherwise.
+    // A new value of the notifying characteristic, signalled while connected with a notify
+    // session. False otherwise.
     bool Notify(const GattValue& value);
 
 private:
+    // The device object with the properties known so far.
+    void ExportDevice();
     void ExportGatt();
     void AnnounceGatt();
     void WithdrawGatt();
-    void SetNotifying(bool notifying);
-    // What BlueZ answers a GATT call on a device that is not connected.
+    void StartNotify();
+    void StopNotify();
+    // Sessions or their end changed whether the characteristic notifies.
+    void UpdateNotifying();
+    // What BlueZ answers a read or write on a device that is not connected.
     void RequireConnection() const;
+    // The caller of the method being answered.
+    [[nodiscard]] std::string Caller() const;
     void SignalDeviceChange(const std::string& property);
 
     sdbus::IConnection& connection_;
@@ -79,12 +99,15 @@ private:
     std::string path_;
     std::string adapterPath_;
     std::optional<std::string> modalias_;
+    bool modaliasShown_;
     std::string alias_;
     bool bonded_;
+    std::optional<GattValue> valueOnStart_;
     WriteHandler onWrite_;
     bool connected_ = false;
     bool servicesResolved_ = false;
     GattValue notifyValue_;
+    std::set<std::string> notifySessions_;  // by caller
     MockGattActivity activity_;
     std::unique_ptr<sdbus::IObject> device_;
     // The GATT objects while there: service, characteristics, descriptor.

@@ -93,6 +93,13 @@ void Control::SetTooltip(std::string tooltip) {
     }
 }
 
+void Control::SetAccessibleNameKey(std::string key) {
+    if (accessibleNameKey_ != key) {
+        accessibleNameKey_ = std::move(key);
+        Changed(ControlChange::Text);
+    }
+}
+
 const std::string& Control::VirtualWindow() const {
     for (const Control* control = this; control != nullptr; control = control->parent_) {
         if (!control->virtualWindow_.empty()) {

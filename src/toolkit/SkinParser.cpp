@@ -115,6 +115,9 @@ void ReadCommon(Control& control, AttributeReader& reader) {
     if (std::optional<std::string> tooltip = reader.String("tooltip")) {
         control.SetTooltip(*std::move(tooltip));
     }
+    if (std::optional<std::string> accessibleName = reader.String("accessiblekey")) {
+        control.SetAccessibleNameKey(*std::move(accessibleName));
+    }
     if (const std::optional<bool> visible = reader.Bool("visible")) {
         control.SetVisible(*visible);
     }

@@ -22,6 +22,8 @@
 //   name         the name the program looks the control up by
 //   text         plain text;  textkey  a language key (the resource-text flag on); not both
 //   tooltip      plain text
+//   accessiblekey  a language key: the name assistive technology gives the control (default:
+//                what it shows)
 //   visible, enabled          true | false (default true)
 //   width, height             fixed size in pixels; absent or 0: the space the parent gives
 //   padding      "l,t,r,b"    space kept free around the control inside its parent

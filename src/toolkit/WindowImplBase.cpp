@@ -320,7 +320,7 @@ void WindowImplBase::Notify(const Notification& notification) {
 
 void WindowImplBase::RefreshResourceTexts() {
     root_->ForEachInTree([this](Control& control) {
-        if (control.IsResourceText() || HasResourceTextItems(control)) {
+        if (control.IsResourceText() || HasResourceTextItems(control) || !control.AccessibleNameKey().empty()) {
             GetToolkit().GetFrontEnd().ControlChanged(*this, control, ControlChange::Text);
         }
     });

@@ -1,5 +1,7 @@
 #include "ui/MS_1_Page.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -13,7 +15,9 @@
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
 #include "ui/PageView.h"
+#include "ui/PageControlNames.h"
 #include "ui/PostedApplyUi.h"
+#include "ui/SettingsControls.h"
 #include "ui/StoreProblemNotice.h"
 
 namespace orvex::ui {
@@ -47,6 +51,7 @@ void CMS_1_Page::Attach(toolkit::WindowImplBase& window, const macros::HookFunct
     window_ = &window;
     hookTable_ = &hookTable;
     keyboardLayout_ = &keyboardLayout;
+    controls_ = std::make_unique<SettingsControls>(window, session_, View(), [this] { RefreshPage(); });
 }
 
 void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth) {
@@ -149,14 +154,86 @@ void CMS_1_Page::HandleNotification(const toolkit::Notification& notification) {
     MessageMap().Dispatch(*this, notification);
 }
 
-// The settings page, the DPI and lighting controls and the profile list fill these handlers.
-void CMS_1_Page::OnClick(const toolkit::Notification& /*notification*/) {}
-void CMS_1_Page::OnSelectChanged(const toolkit::Notification& /*notification*/) {}
-void CMS_1_Page::OnItemSelect(const toolkit::Notification& /*notification*/) {}
-void CMS_1_Page::OnCheckClick(const toolkit::Notification& /*notification*/) {}
-void CMS_1_Page::OnKillFocus(const toolkit::Notification& /*notification*/) {}
-void CMS_1_Page::OnValueChanged(const toolkit::Notification& /*notification*/) {}
-void CMS_1_Page::OnTextChanged(const toolkit::Notification& /*notification*/) {}
+// The sender is compared in this order; the first match acts. Key buttons 13 to 18 have no
+// click action.
+void CMS_1_Page::OnClick(const toolkit::Notification& notification) {
+    if (notification.sender == nullptr || controls_ == nullptr) {
+        return;
+    }
+    static const std::array<std::pair<std::string_view, ProfileCommand>, 8> kProfileButtons{{
+        {"ms_1_profile_add_btn", ProfileCommand::Add},
+        {"ms_1_profile_delete_btn", ProfileCommand::Delete},
+        {"ms_1_profile_rename_btn", ProfileCommand::Rename},
+        {"ms_1_profile_import_btn", ProfileCommand::Import},
+        {"ms_1_profile_export_btn", ProfileCommand::Export},
+        {"ms_1_btn_mouse_attribute", ProfileCommand::SystemMouseSettings},
+        {"ms_1_profile_reset_btn", ProfileCommand::RestoreDefaults},
+        {"ms_1_btn_reset", ProfileCommand::RestoreDefaults},
+    }};
+    toolkit::Control& sender = *notification.sender;
+    const std::string& name = sender.Name();
+    const auto profileButton = std::find_if(kProfileButtons.begin(), kProfileButtons.end(),
+                                            [&name](const auto& entry) { return entry.first == name; });
+    if (profileButton != kProfileButtons.end()) {
+        RunProfileCommand(profileButton->second);
+    } else if (controls_->OnClick(sender)) {
+        return;
+    } else if (name == "ms_1_btn_macro") {
+        OpenMacroEditor();
+    } else if (const auto keyButton = kAssignableKeyButtons.IndexOf(name)) {
+        OpenAssignMenu(*keyButton);
+    }
+}
+
+void CMS_1_Page::OnSelectChanged(const toolkit::Notification& notification) {
+    if (notification.sender != nullptr && controls_ != nullptr) {
+        controls_->OnSelectChanged(*notification.sender);
+    }
+}
+
+void CMS_1_Page::OnItemSelect(const toolkit::Notification& notification) {
+    const auto index = static_cast<int>(notification.wParam);
+    if (const auto* combo = dynamic_cast<const toolkit::Combo*>(notification.sender); combo != nullptr && controls_ != nullptr) {
+        controls_->OnItemSelect(*combo, index);
+    } else if (notification.sender != nullptr && notification.sender->Name() == "ms_1_list_profile") {
+        SelectProfile(index);
+    }
+}
+
+void CMS_1_Page::OnCheckClick(const toolkit::Notification& notification) {
+    if (const auto* check = dynamic_cast<const toolkit::CheckBox*>(notification.sender); check != nullptr && controls_ != nullptr) {
+        controls_->OnCheckClick(*check);
+    }
+}
+
+// "killfocus" and "return".
+void CMS_1_Page::OnKillFocus(const toolkit::Notification& notification) {
+    if (auto* edit = dynamic_cast<toolkit::Edit*>(notification.sender); edit != nullptr && controls_ != nullptr) {
+        controls_->OnEditLeft(*edit);
+    }
+}
+
+void CMS_1_Page::OnValueChanged(const toolkit::Notification& notification) {
+    if (const auto* slider = dynamic_cast<const toolkit::Slider*>(notification.sender); slider != nullptr && controls_ != nullptr) {
+        controls_->OnValueChanged(*slider);
+    }
+}
+
+void CMS_1_Page::OnTextChanged(const toolkit::Notification& notification) {
+    if (auto* edit = dynamic_cast<toolkit::Edit*>(notification.sender); edit != nullptr && controls_ != nullptr) {
+        controls_->OnTextChanged(*edit);
+    }
+}
+
+// Profile list management fills this.
+void CMS_1_Page::RunProfileCommand(ProfileCommand /*command*/) {}
+void CMS_1_Page::SelectProfile(int /*row*/) {}
+
+// The button assignment menu fills this.
+void CMS_1_Page::OpenAssignMenu(std::size_t /*keyButton*/) {}
+
+// The macro editor fills this.
+void CMS_1_Page::OpenMacroEditor() {}
 
 // The page runs no control timers and has no hover behaviour.
 void CMS_1_Page::OnTimer(const toolkit::Notification& /*notification*/) {}

@@ -34,7 +34,11 @@ namespace orvex::ui {
 
 class PageView;
 class PostedApplyUi;
+class SettingsControls;
 class StoreProblemNotice;
+
+// The profile commands of the page's buttons.
+enum class ProfileCommand { Add, Delete, Rename, Import, Export, RestoreDefaults, SystemMouseSettings };
 
 // The mouse settings page of the main window: the controls of "MS/MS_1/ms_1.xml" (virtual
 // window "MS_1_Page"), the stores in memory, the current and the applied profile, the apply
@@ -101,6 +105,14 @@ private:
     void OnMouseHover(const toolkit::Notification& notification);
     void OnTextChanged(const toolkit::Notification& notification);
 
+    // What the page's buttons open beyond the settings: the profile list's commands, the button
+    // assignment menu of key button 1..12 (index 0..11) and the macro editor; and a row of the
+    // profile list picked by the user.
+    void RunProfileCommand(ProfileCommand command);
+    void OpenAssignMenu(std::size_t keyButton);
+    void OpenMacroEditor();
+    void SelectProfile(int row);
+
     void ListProfiles();
     void SaveProfileStore();
     // Tells the user once that the stores' changes are not kept (any thread).
@@ -120,6 +132,8 @@ private:
     // The current profile, the applied copy and the store file, shared with the apply worker.
     ProfileSession session_{[this] { SaveProfileStore(); }};
 
+    // Created by Attach.
+    std::unique_ptr<SettingsControls> controls_;
     // Created by Init. The worker is stopped before the sender it calls goes.
     std::unique_ptr<MouseConnection> mouse_;
     std::unique_ptr<PostedApplyUi> applyUi_;

@@ -12,15 +12,13 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
+#include "ui/PageControlNames.h"
 
 namespace orvex::ui {
 namespace {
 
-std::string Numbered(const char* format, std::size_t number) {
-    std::array<char, 64> name{};
-    std::snprintf(name.data(), name.size(), format, static_cast<int>(number));
-    return name.data();
-}
+// The resolution a stage value stands for, as its label and edit show it.
+std::string DpiText(std::int32_t sliderUnits) { return std::to_string(StageDpi(sliderUnits)); }
 
 constexpr std::array<const char*, 4> kPollingRateKeys{"prate_1_text", "prate_2_text", "prate_3_text", "prate_4_text"};
 
@@ -47,13 +45,10 @@ void PageView::ShowProfile(const ProfileRecord& profile) const {
 void PageView::ShowDpiStages(const ProfileRecord& profile) const {
     ShowDpiStage(profile.dpiStage);
     for (std::size_t stage = 0; stage < kDpiStageCount; ++stage) {
-        const std::string dpiText = std::to_string(StageDpi(profile.dpiValue[stage]));
-        SetSlider(Numbered("ms_1_slider_dpi_%d", stage + 1).c_str(), profile.dpiValue[stage]);
-        SetPlainText(Numbered("ms_1_label_dpi_%d", stage + 1).c_str(), dpiText);
-        SetPlainText(Numbered("ms_1_edit_dpi_%d", stage + 1).c_str(), dpiText);
-        if (auto* colour = window_.FindControl<toolkit::Control>(Numbered("ms_1_btn_dpi_color_%d", stage + 1))) {
-            colour->SetBackgroundColor(ArgbOfRecordColour(profile.dpiColor[stage]));
-        }
+        ShowDpiSlider(stage, profile.dpiValue[stage]);
+        ShowDpiLabel(stage, profile.dpiValue[stage]);
+        ShowDpiEdit(stage, profile.dpiValue[stage]);
+        ShowColourButton(kDpiColourButtons.Name(stage), profile.dpiColor[stage]);
     }
 }
 
@@ -64,16 +59,32 @@ void PageView::ShowLighting(const ProfileRecord& profile) const {
     }
     SetSlider("ms_1_slider_brightness", profile.brightness);
     SetSlider("ms_1_slider_breathspeed", profile.breathSpeed);
-    if (auto* colour = window_.FindControl<toolkit::Control>("ms_1_btn_light_color")) {
-        colour->SetBackgroundColor(ArgbOfRecordColour(profile.lightColor));
+    ShowColourButton("ms_1_btn_light_color", profile.lightColor);
+}
+
+void PageView::ShowDpiSlider(std::size_t stage, std::int32_t sliderUnits) const {
+    SetSlider(kDpiSliders.Name(stage), sliderUnits);
+}
+
+void PageView::ShowDpiLabel(std::size_t stage, std::int32_t sliderUnits) const {
+    SetPlainText(kDpiLabels.Name(stage), DpiText(sliderUnits));
+}
+
+void PageView::ShowDpiEdit(std::size_t stage, std::int32_t sliderUnits) const {
+    SetPlainText(kDpiEdits.Name(stage), DpiText(sliderUnits));
+}
+
+void PageView::ShowColourButton(std::string_view name, std::uint32_t recordColour) const {
+    if (auto* button = window_.FindControl<toolkit::Control>(name)) {
+        button->SetBackgroundColor(ArgbOfRecordColour(recordColour));
     }
 }
 
 void PageView::ShowGeneralSettings(const ProfileRecord& profile) const {
     ShowPollingRate(profile.pollingRate);
-    SelectOption("ms_1_option_lift_of_distance_%d", profile.liftOffDistance);
-    SelectOption("ms_1_option_ripple_control_%d", profile.rippleControl);
-    SelectOption("ms_1_option_angle_snap_%d", profile.angleSnap);
+    SelectOption(kLiftOffOptions, profile.liftOffDistance);
+    SelectOption(kRippleOptions, profile.rippleControl);
+    SelectOption(kAngleSnapOptions, profile.angleSnap);
     SetSlider("ms_1_slider_light_off", profile.lightOffTimer);
     ShowLightOffLabel(profile.lightOffTimer);
     SetSlider("ms_1_slider_sleep_timer", profile.sleepTimer);
@@ -113,10 +124,10 @@ void PageView::ShowLightingRows(std::int32_t lightMode) const {
     SetVisible("ms_1_hor_light_color", colour);
 }
 
-void PageView::ShowDpiStage(std::int32_t dpiStage) const { SelectOption("ms_1_option_dpi_step_%d", dpiStage); }
+void PageView::ShowDpiStage(std::int32_t dpiStage) const { SelectOption(kDpiStageOptions, dpiStage); }
 
 void PageView::ShowPollingRate(std::int32_t pollingRate) const {
-    SelectOption("ms_1_btn_prate_%d", pollingRate);
+    SelectOption(kPollingRateOptions, pollingRate);
     ShowPollingRateLabel(pollingRate);
 }
 
@@ -146,7 +157,7 @@ void PageView::ShowChargingLabel() const {
 void PageView::ClearBatteryLabel() const { SetPlainText("ms_1_label_power", std::string()); }
 
 void PageView::ShowButtonLabel(const ProfileRecord& profile, std::size_t entry) const {
-    auto* label = window_.FindControl<toolkit::Control>(Numbered("ms_1_btn_key_%d", entry + 1));
+    auto* label = window_.FindControl<toolkit::Control>(kKeyButtons.Name(entry));
     if (label == nullptr) {
         return;
     }
@@ -193,22 +204,22 @@ void PageView::ShowPollingRateLabel(std::int32_t pollingRate) const {
     }
 }
 
-void PageView::SelectOption(const char* format, std::int32_t zeroBasedIndex) const {
-    if (zeroBasedIndex < 0) {
+void PageView::SelectOption(const NumberedControls& options, std::int32_t zeroBasedIndex) const {
+    if (zeroBasedIndex < 0 || static_cast<std::size_t>(zeroBasedIndex) >= options.count) {
         return;
     }
-    if (auto* option = window_.FindControl<toolkit::Option>(Numbered(format, static_cast<std::size_t>(zeroBasedIndex) + 1))) {
+    if (auto* option = window_.FindControl<toolkit::Option>(options.Name(static_cast<std::size_t>(zeroBasedIndex)))) {
         option->SetSelected(true);
     }
 }
 
-void PageView::SetSlider(const char* name, std::int32_t value) const {
+void PageView::SetSlider(std::string_view name, std::int32_t value) const {
     if (auto* slider = window_.FindControl<toolkit::Slider>(name)) {
         slider->SetValue(value);
     }
 }
 
-void PageView::SetPlainText(const char* name, const std::string& text) const {
+void PageView::SetPlainText(std::string_view name, const std::string& text) const {
     if (auto* control = window_.FindControl<toolkit::Control>(name)) {
         control->SetResourceText(false);
         control->SetText(text);

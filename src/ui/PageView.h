@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "device/model/ProfileRecord.h"
 #include "device/transport/ConnectionMode.h"
@@ -15,6 +17,8 @@ class WindowImplBase;
 }
 
 namespace orvex::ui {
+
+struct NumberedControls;
 
 // Shows a profile and the connection in the controls of the settings page. Every change is the
 // program's own, so none raises a notification. Controls the skin lacks are skipped.
@@ -49,6 +53,13 @@ public:
     // Shows or hides a control by name (the channel indicators, the sleep label).
     void SetVisible(const char* name, bool visible) const;
 
+    // What shows the value of DPI stage (0-based): its slider, its label and its edit.
+    void ShowDpiSlider(std::size_t stage, std::int32_t sliderUnits) const;
+    void ShowDpiLabel(std::size_t stage, std::int32_t sliderUnits) const;
+    void ShowDpiEdit(std::size_t stage, std::int32_t sliderUnits) const;
+    // The background of a colour button, for a record colour.
+    void ShowColourButton(std::string_view name, std::uint32_t recordColour) const;
+
     // The label of key button entry + 1 for its assignment.
     void ShowButtonLabel(const ProfileRecord& profile, std::size_t entry) const;
 
@@ -61,9 +72,9 @@ private:
     void ShowDpiStages(const ProfileRecord& profile) const;
     void ShowLighting(const ProfileRecord& profile) const;
     void ShowGeneralSettings(const ProfileRecord& profile) const;
-    void SelectOption(const char* format, std::int32_t zeroBasedIndex) const;
-    void SetSlider(const char* name, std::int32_t value) const;
-    void SetPlainText(const char* name, const std::string& text) const;
+    void SelectOption(const NumberedControls& options, std::int32_t zeroBasedIndex) const;
+    void SetSlider(std::string_view name, std::int32_t value) const;
+    void SetPlainText(std::string_view name, const std::string& text) const;
 
     toolkit::WindowImplBase& window_;
     const platform::KeyboardLayout& keyboardLayout_;

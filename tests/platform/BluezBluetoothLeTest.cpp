@@ -18,6 +18,7 @@
 namespace orvex::platform {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -107,7 +108,9 @@ protected:
 TEST_F(BluezBluetoothLeTest, InterfacePathsNameTheServiceWithTheDeviceIdentifiers) {
     bluez_.AddDevice({.address = "C1:C2:C3:C4:C5:C6"});
     bluez_.AddDevice({.address = "A1:A2:A3:A4:A5:A6", .modalias = std::nullopt});
-    bluez_.AddDevice({.address = "B1:B2:B3:B4:B5:B6", .modalias = "bluetooth:v1234p5678d0001", .connected = false});
+    bluez_.AddDevice({.address = "B1:B2:B3:B4:B5:B6", .modalias = "bluetooth:v1234p5678d0001"});
+    // A bonded device not connected since BlueZ started has no GATT objects yet.
+    bluez_.AddDevice({.address = "E1:E2:E3:E4:E5:E6", .connected = false});
 
     EXPECT_THAT(stack_->GattServiceInterfaces(),
                 ElementsAre("/org/bluez/hci0/dev_A1_A2_A3_A4_A5_A6/service0010#A1A2A3A4A5A6",
@@ -230,6 +233,71 @@ TEST_F(BluezBluetoothLeTest, UnregisterStopsNotificationsAndHandlerCalls) {
     EXPECT_EQ(bluez_.Activity().stopNotifyCount, 2);
 }
 
+// BlueZ has one notify session per connection and characteristic, which the registrations share.
+TEST_F(BluezBluetoothLeTest, RegistrationsShareTheNotifySessionUntilTheLastEnds) {
+    ReceivedValues first;
+    ReceivedValues second;
+    const auto device = OpenMouse();
+    ASSERT_NE(device, nullptr);
+    auto earlier = Subscribe(*device, first);
+    auto later = Subscribe(*device, second);
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(bluez_.Activity().startNotifyCount, 1);
+
+    ASSERT_TRUE(earlier->Unregister());
+    EXPECT_EQ(bluez_.Activity().stopNotifyCount, 0);
+    bluez_.Notify({0x01});
+    EXPECT_THAT(second.WaitFor(1), ElementsAre(Bytes{0x01})) << "the later registration still receives";
+
+    ASSERT_TRUE(later->Unregister());
+    EXPECT_EQ(bluez_.Activity().stopNotifyCount, 1);
+    EXPECT_FALSE(bluez_.Activity().notifying);
+}
+
+// A device that notifies its state the moment the session starts: the value is not lost.
+TEST_F(BluezBluetoothLeTest, AValueNotifiedAsTheSessionStartsIsReceived) {
+    const Bytes battery{0x86, 0x40, 0x01, 0x3A};
+    bluez_.AddDevice({.address = "C1:C2:C3:C4:C5:C6", .valueOnStart = battery});
+    ReceivedValues received;
+    const auto device =
+        OpenMouse("/org/bluez/hci0/dev_C1_C2_C3_C4_C5_C6/service0010#VID&02045E_PID&0086_REV&0100_C1C2C3C4C5C6");
+    ASSERT_NE(device, nullptr);
+
+    const auto registration = Subscribe(*device, received);
+
+    ASSERT_NE(registration, nullptr);
+    EXPECT_THAT(received.WaitFor(1), ElementsAre(battery));
+}
+
+TEST_F(BluezBluetoothLeTest, ARefusedNotifySessionLeavesNoRegistration) {
+    ReceivedValues received;
+    const auto device = OpenMouse();
+    ASSERT_NE(device, nullptr);
+
+    const auto registration = device->RegisterValueChanged(CharacteristicOf(*device, 0xFEE3), RecordInto(received));
+
+    EXPECT_FALSE(registration);
+    EXPECT_THAT(registration.error, HasSubstr("org.bluez.Error.NotSupported"));
+    EXPECT_EQ(bluez_.Activity().stopNotifyCount, 0);
+}
+
+// The bonded mouse keeps its attributes while away; a session started then delivers once it is back.
+TEST_F(BluezBluetoothLeTest, ASessionStartedWhileDisconnectedDeliversAfterTheReconnection) {
+    ReceivedValues received;
+    const auto device = OpenMouse();
+    ASSERT_NE(device, nullptr);
+    bluez_.Disconnect();
+
+    const auto registration = Subscribe(*device, received);
+    ASSERT_NE(registration, nullptr);
+    bluez_.Connect();
+    bluez_.Notify({0x02});
+
+    // The mouse also tells its battery level on reconnection.
+    EXPECT_THAT(received.WaitFor(2), Contains(Bytes{0x02}));
+}
+
 TEST_F(BluezBluetoothLeTest, NotificationsAreOnlyTurnedOnThroughTheClientConfiguration) {
     const auto device = OpenMouse();
     ASSERT_NE(device, nullptr);
@@ -256,6 +324,23 @@ TEST_F(BluezBluetoothLeTest, ArrivalAndRemovalFollowTheMouse) {
                                  "/org/bluez/hci0/dev_C1_C2_C3_C4_C5_C6#VID&02045E_PID&0086_REV&0100_C1C2C3C4C5C6")));
 }
 
+// On a first connection BlueZ resolves the services before it reads the Modalias: the arrival
+// waits for the identifiers and is reported once.
+TEST_F(BluezBluetoothLeTest, ArrivalWaitsForTheIdentifiersThatFollowTheServices) {
+    stack_->WatchDeviceInterfaces(
+        [this](DeviceInterfaceEvent event, const std::string& name) { deviceEvents_.Add({event, name}); });
+    bluez_.AddDevice({.address = "C1:C2:C3:C4:C5:C6", .connected = false, .modaliasAfterServices = true});
+    EXPECT_THAT(stack_->GattServiceInterfaces(), ElementsAre(kMouseInterface)) << "no GATT objects before it connects";
+
+    bluez_.Connect("C1:C2:C3:C4:C5:C6");
+    bluez_.Disconnect();
+
+    EXPECT_THAT(deviceEvents_.WaitFor(2),
+                ElementsAre(Pair(DeviceInterfaceEvent::Arrival,
+                                 "/org/bluez/hci0/dev_C1_C2_C3_C4_C5_C6#VID&02045E_PID&0086_REV&0100_C1C2C3C4C5C6"),
+                            Pair(DeviceInterfaceEvent::Removal, kMouseDevice + "#" + kMouseIdentity)));
+}
+
 TEST_F(BluezBluetoothLeTest, CallsOnADisconnectedMouseFailWithTheReason) {
     ReceivedValues received;
     const auto device = OpenMouse();
@@ -268,7 +353,8 @@ TEST_F(BluezBluetoothLeTest, CallsOnADisconnectedMouseFailWithTheReason) {
 
     const GattStatus written = device->WriteValue(writer, Bytes{0x0C, 0x0A});
     EXPECT_FALSE(written);
-    EXPECT_THAT(written.error, HasSubstr("org.bluez.Error.NotConnected"));
+    EXPECT_THAT(written.error, HasSubstr("org.bluez.Error.Failed"));
+    EXPECT_THAT(written.error, HasSubstr("Not connected"));
     EXPECT_TRUE(registration->Unregister());
     EXPECT_EQ(bluez_.Activity().stopNotifyCount, 1);
     // The attributes of the bonded mouse stay listed; its device node tells it is away.
@@ -315,6 +401,41 @@ TEST_F(BluezBluetoothLeTest, SeveralThreadsShareTheStack) {
 
     EXPECT_EQ(bluez_.Activity().writes.size(), static_cast<std::size_t>(kRounds));
     EXPECT_EQ(received.WaitFor(kRounds).size(), static_cast<std::size_t>(kRounds));
+}
+
+// BlueZ stopping takes its objects and sessions along without a signal; started again, it lists
+// its devices afresh.
+TEST(BluezRestartTest, TheMouseGoesWithBluezAndComesBackWithIt) {
+    const test::PrivateSystemBus bus;
+    std::optional<sim::MockBluez> bluez(std::in_place, bus.Address());
+    Received<DeviceEvent> deviceEvents;
+    const std::unique_ptr<BluetoothLe> stack = ConnectSystemBluetooth();
+    stack->WatchDeviceInterfaces(
+        [&deviceEvents](DeviceInterfaceEvent event, const std::string& name) { deviceEvents.Add({event, name}); });
+    auto opened = stack->Open(kMouseInterface);
+    ASSERT_TRUE(opened) << opened.error;
+    GattDevice& device = **opened.value;
+    const auto characteristics = device.Characteristics({{}, kServiceHandle});
+    ASSERT_TRUE(characteristics && characteristics.value->size() == 2) << characteristics.error;
+    const GattCharacteristic notifier = characteristics.value->at(1);
+    ReceivedValues received;
+    auto before = device.RegisterValueChanged(notifier, RecordInto(received));
+    ASSERT_TRUE(before) << before.error;
+
+    bluez.reset();
+    const std::string mouse = kMouseDevice + "#" + kMouseIdentity;
+    EXPECT_THAT(deviceEvents.WaitFor(1), ElementsAre(Pair(DeviceInterfaceEvent::Removal, mouse)));
+    bluez.emplace(bus.Address());
+    EXPECT_THAT(deviceEvents.WaitFor(2), ElementsAre(Pair(DeviceInterfaceEvent::Removal, mouse),
+                                                     Pair(DeviceInterfaceEvent::Arrival, mouse)));
+
+    EXPECT_TRUE((*before.value)->Unregister()) << "its session ended with the old BlueZ";
+    auto after = device.RegisterValueChanged(notifier, RecordInto(received));
+    ASSERT_TRUE(after) << after.error;
+    EXPECT_EQ(bluez->Activity().startNotifyCount, 1) << "a new session is started";
+    EXPECT_EQ(bluez->Activity().stopNotifyCount, 0);
+    bluez->Notify({0x03});
+    EXPECT_THAT(received.WaitFor(1), ElementsAre(Bytes{0x03}));
 }
 
 // Without BlueZ every list is empty and every operation fails with a reason, without throwing.

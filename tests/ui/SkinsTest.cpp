@@ -285,6 +285,9 @@ protected:
             if (control.IsResourceText()) {
                 keys_.insert(control.Text());
             }
+            if (!control.AccessibleNameKey().empty()) {
+                keys_.insert(control.AccessibleNameKey());
+            }
             if (const auto* combo = dynamic_cast<const toolkit::Combo*>(&control)) {
                 for (int index = 0; index < combo->ItemCount(); ++index) {
                     if (combo->Item(index).resourceText) {

@@ -9,6 +9,16 @@ ProfileSession::ProfileSession(SaveStore saveStore)
 
 ProfileSession::Access ProfileSession::Lock() { return Access(*this); }
 
+bool ProfileSession::EditCurrent(const std::function<void(ProfileRecord&)>& change) {
+    const Access access = Lock();
+    ProfileRecord* const current = access.Current();
+    if (current == nullptr) {
+        return false;
+    }
+    change(*current);
+    return true;
+}
+
 bool ProfileSession::FollowDevice(const std::function<void(ProfileRecord&)>& change) {
     const Access access = Lock();
     ProfileRecord* const current = access.Current();

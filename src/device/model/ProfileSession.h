@@ -32,6 +32,10 @@ public:
     // Holds the lock for as long as the returned access lives.
     [[nodiscard]] Access Lock();
 
+    // An edit of the user: changes the current profile under the lock. False, and nothing done,
+    // while there is no current profile.
+    bool EditCurrent(const std::function<void(ProfileRecord&)>& change);
+
     // The tail of a change the mouse reports about itself: change the current profile, take it
     // as the applied copy (dropping unapplied edits, which the mouse's state overrides) and save
     // the store. False, and nothing done, while there is no current profile.

@@ -8,6 +8,7 @@
 #include "platform/linux/BluezDeviceWatch.h"
 #include "platform/linux/BluezGattDevice.h"
 #include "platform/linux/BluezNames.h"
+#include "platform/linux/BluezNotifySessions.h"
 #include "platform/linux/BluezObjects.h"
 #include "platform/linux/DbusThread.h"
 
@@ -20,9 +21,22 @@ constexpr std::chrono::seconds kCallTimeout{5};
 class BluezBluetoothLe final : public BluetoothLe {
 public:
     explicit BluezBluetoothLe(std::unique_ptr<sdbus::IConnection> connection)
-        : thread_(std::make_shared<DbusThread>(std::move(connection))) {}
+        : thread_(std::make_shared<DbusThread>(std::move(connection))) {
+        thread_->Run([this] {
+            try {
+                ownerMatch_ = thread_->Connection().addMatch(
+                    bluez::ServiceOwnerRule(),
+                    bluez::Guarded([this](sdbus::Message& message) { OnServiceOwnerChanged(message); }));
+            } catch (const sdbus::Error& error) {
+                Trace(std::string("BlueZ not followed: ") + error.what());
+            }
+        });
+    }
     ~BluezBluetoothLe() override {
-        thread_->Run([this] { watch_.reset(); });
+        thread_->Run([this] {
+            ownerMatch_.reset();
+            watch_.reset();
+        });
     }
     BluezBluetoothLe(const BluezBluetoothLe&) = delete;
     BluezBluetoothLe& operator=(const BluezBluetoothLe&) = delete;
@@ -80,7 +94,7 @@ public:
                 throw std::runtime_error("no GATT service at " + servicePath);
             }
             return std::unique_ptr<GattDevice>(std::make_unique<BluezGattDevice>(
-                thread_, std::string(ParentPathOf(servicePath)), GattService{*uuid, *handle}));
+                thread_, sessions_, std::string(ParentPathOf(servicePath)), GattService{*uuid, *handle}));
         });
     }
 
@@ -97,6 +111,24 @@ public:
     }
 
 private:
+    // BlueZ stopped or started (or both, when another process took its name over). A stopped
+    // BlueZ takes its objects and notify sessions along without signalling their removal.
+    void OnServiceOwnerChanged(sdbus::Message& message) {
+        std::string name;
+        std::string oldOwner;
+        std::string newOwner;
+        message >> name >> oldOwner >> newOwner;
+        if (!oldOwner.empty()) {
+            sessions_->Forget();
+            if (watch_) {
+                watch_->ServiceLost();
+            }
+        }
+        if (!newOwner.empty() && watch_) {
+            watch_->ServiceBack();
+        }
+    }
+
     // What transform makes of BlueZ's objects; nothing when they cannot be read. The objects
     // (and errors) never leave the connection's thread.
     template <typename Transform>
@@ -112,7 +144,10 @@ private:
     }
 
     std::shared_ptr<DbusThread> thread_;
-    std::unique_ptr<BluezDeviceWatch> watch_;  // used on the connection's thread only
+    // Used on the connection's thread only.
+    std::shared_ptr<BluezNotifySessions> sessions_ = std::make_shared<BluezNotifySessions>();
+    std::unique_ptr<BluezDeviceWatch> watch_;
+    sdbus::Slot ownerMatch_;
 };
 
 // The stack when there is no system bus: nothing is ever present.

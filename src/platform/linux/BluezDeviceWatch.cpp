@@ -4,12 +4,31 @@
 #include <utility>
 
 #include "platform/Trace.h"
+#include "platform/linux/BluezNames.h"
 
 namespace orvex::platform {
 namespace {
 
-bool IsConnected(const bluez::Properties& device) {
-    return bluez::PropertyOf<bool>(device, "Connected").value_or(false);
+// Connected with its services resolved.
+bool IsLinked(const bluez::Properties& device) {
+    return bluez::PropertyOf<bool>(device, "Connected").value_or(false) &&
+           bluez::PropertyOf<bool>(device, "ServicesResolved").value_or(false);
+}
+
+bool HasIdentifiers(const bluez::Properties& device) {
+    const std::optional<std::string> modalias = bluez::PropertyOf<std::string>(device, "Modalias");
+    return modalias && DeviceIdsOfModalias(*modalias);
+}
+
+// The devices among BlueZ's objects: path -> Device1 properties.
+std::map<std::string, bluez::Properties> ListDevices(sdbus::IConnection& connection) {
+    std::map<std::string, bluez::Properties> devices;
+    for (auto& [path, interfaces] : bluez::ReadManagedObjects(connection)) {
+        if (const auto device = interfaces.find(bluez::kDeviceInterface); device != interfaces.end()) {
+            devices.emplace(path, std::move(device->second));
+        }
+    }
+    return devices;
 }
 
 }  // namespace
@@ -24,13 +43,29 @@ BluezDeviceWatch::BluezDeviceWatch(sdbus::IConnection& connection, DeviceInterfa
         bluez::SignalRule(bluez::kPropertiesInterface, "PropertiesChanged") + ",arg0='" + bluez::kDeviceInterface + "'",
         bluez::Guarded([this](sdbus::Message& message) { OnDeviceChanged(message); })));
     try {
-        for (const auto& [path, interfaces] : bluez::ReadManagedObjects(connection)) {
-            if (const auto device = interfaces.find(bluez::kDeviceInterface); device != interfaces.end()) {
-                devices_[path] = {device->second, !IsConnected(device->second)};
-            }
+        for (auto& [path, properties] : ListDevices(connection)) {
+            const bool linked = IsLinked(properties);
+            devices_[path] = {std::move(properties), linked && HasIdentifiers(properties), !linked};
         }
     } catch (const sdbus::Error& error) {
         // BlueZ is not there yet: its devices are learnt as they appear.
+        Trace(std::string("BlueZ devices unknown: ") + error.what());
+    }
+}
+
+void BluezDeviceWatch::ServiceLost() {
+    for (auto& [path, device] : devices_) {
+        ReportRemoval(path, device);
+    }
+    devices_.clear();
+}
+
+void BluezDeviceWatch::ServiceBack() {
+    try {
+        for (const auto& [path, properties] : ListDevices(connection_)) {
+            Learn(path, properties);
+        }
+    } catch (const sdbus::Error& error) {
         Trace(std::string("BlueZ devices unknown: ") + error.what());
     }
 }
@@ -39,13 +74,8 @@ void BluezDeviceWatch::OnInterfacesAdded(sdbus::Message& message) {
     sdbus::ObjectPath path;
     bluez::ObjectInterfaces interfaces;
     message >> path >> interfaces;
-    const auto device = interfaces.find(bluez::kDeviceInterface);
-    if (device == interfaces.end()) {
-        return;
-    }
-    TrackedDevice& tracked = devices_[path] = {device->second, !IsConnected(device->second)};
-    if (bluez::PropertyOf<bool>(tracked.properties, "ServicesResolved").value_or(false)) {
-        handler_(DeviceInterfaceEvent::Arrival, bluez::IdentityName(path, tracked.properties));
+    if (const auto device = interfaces.find(bluez::kDeviceInterface); device != interfaces.end()) {
+        Learn(path, device->second);
     }
 }
 
@@ -66,13 +96,12 @@ void BluezDeviceWatch::OnDeviceChanged(sdbus::Message& message) {
     std::string interface;
     bluez::Properties changed;
     message >> interface >> changed;
-    Apply(message.getPath(), changed);
-}
-
-BluezDeviceWatch::TrackedDevice& BluezDeviceWatch::Track(const std::string& path) {
-    if (const auto tracked = devices_.find(path); tracked != devices_.end()) {
-        return tracked->second;
+    const std::string path = message.getPath();
+    if (devices_.contains(path)) {
+        Learn(path, changed);
+        return;
     }
+    // A device not seen before: all of it, which includes the change.
     bluez::Properties properties;
     try {
         bluez::BluezObject(connection_, path)
@@ -82,29 +111,37 @@ BluezDeviceWatch::TrackedDevice& BluezDeviceWatch::Track(const std::string& path
             .storeResultsTo(properties);
     } catch (const sdbus::Error& error) {
         Trace(std::string("BlueZ device unknown: ") + error.what());
+        properties = changed;
     }
-    return devices_[path] = {std::move(properties), false};
+    Learn(path, properties);
 }
 
-void BluezDeviceWatch::Apply(const std::string& path, const bluez::Properties& changed) {
-    TrackedDevice& device = Track(path);
-    for (const auto& [name, value] : changed) {
+void BluezDeviceWatch::Learn(const std::string& path, const bluez::Properties& properties) {
+    const auto [tracked, added] = devices_.try_emplace(path);
+    TrackedDevice& device = tracked->second;
+    if (added) {
+        device.removalReported = true;  // nothing to remove before it is linked
+    }
+    for (const auto& [name, value] : properties) {
         device.properties.insert_or_assign(name, value);
     }
-    const std::optional<bool> connected = bluez::PropertyOf<bool>(changed, "Connected");
-    const std::optional<bool> resolved = bluez::PropertyOf<bool>(changed, "ServicesResolved");
-    if (connected == true || resolved == true) {
-        device.removalReported = false;
-    }
-    if (resolved == true) {
-        handler_(DeviceInterfaceEvent::Arrival, bluez::IdentityName(path, device.properties));
-    }
-    if (resolved == false || connected == false) {
+    Follow(path, device);
+}
+
+void BluezDeviceWatch::Follow(const std::string& path, TrackedDevice& device) {
+    if (!IsLinked(device.properties)) {
         ReportRemoval(path, device);
+        return;
+    }
+    device.removalReported = false;
+    if (!device.arrivalReported && HasIdentifiers(device.properties)) {
+        device.arrivalReported = true;
+        handler_(DeviceInterfaceEvent::Arrival, bluez::IdentityName(path, device.properties));
     }
 }
 
 void BluezDeviceWatch::ReportRemoval(const std::string& path, TrackedDevice& device) {
+    device.arrivalReported = false;
     if (!device.removalReported) {
         device.removalReported = true;
         handler_(DeviceInterfaceEvent::Removal, bluez::IdentityName(path, device.properties));

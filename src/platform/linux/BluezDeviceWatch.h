@@ -9,28 +9,36 @@
 
 namespace orvex::platform {
 
-// Follows BlueZ's devices and reports an arrival when a device's services are resolved and a
-// removal once per disconnection: when its services stop being resolved, it stops being
-// connected or its object goes away. Lives on the connection's thread, where its handler is
-// called; the events name the device object the way interface paths are named.
+// Follows BlueZ's devices and reports an arrival once a device is linked (connected with its
+// services resolved) and its identifiers (Modalias) are known, in whichever order these come: on
+// a first connection BlueZ fills in the Modalias after resolving the services. A removal is
+// reported once per link: when its services stop being resolved, it stops being connected, its
+// object goes away or BlueZ itself does. Lives on the connection's thread, where its handler is called;
+// the events name the device object the way interface paths are named.
 class BluezDeviceWatch {
 public:
-    // Listens from now on, then learns the devices already there. Throws sdbus::Error when the
-    // listening cannot start.
+    // Listens from now on, then learns the devices already there (without reporting them).
+    // Throws sdbus::Error when the listening cannot start.
     BluezDeviceWatch(sdbus::IConnection& connection, DeviceInterfaceHandler handler);
+
+    // BlueZ stopped: its devices went with it, without signalling their removal.
+    void ServiceLost();
+    // BlueZ started: its devices are listed again, and those ready reported.
+    void ServiceBack();
 
 private:
     struct TrackedDevice {
         bluez::Properties properties;
-        bool removalReported = false;  // since it was last connected
+        bool arrivalReported = false;  // since it was last linked
+        bool removalReported = true;   // since it was last linked
     };
 
     void OnInterfacesAdded(sdbus::Message& message);
     void OnInterfacesRemoved(sdbus::Message& message);
     void OnDeviceChanged(sdbus::Message& message);
-    // The device at path as far as known; its properties are asked for when it is new.
-    TrackedDevice& Track(const std::string& path);
-    void Apply(const std::string& path, const bluez::Properties& changed);
+    // Takes in a device's properties, new or changed, and reports what they mean.
+    void Learn(const std::string& path, const bluez::Properties& properties);
+    void Follow(const std::string& path, TrackedDevice& device);
     void ReportRemoval(const std::string& path, TrackedDevice& device);
 
     sdbus::IConnection& connection_;

@@ -53,13 +53,16 @@ struct ValueListener {
     std::atomic<bool> active{true};
 };
 
-// A match on the PropertiesChanged signals of one characteristic.
+// A match on the PropertiesChanged signals of one characteristic, and a membership of its notify
+// session.
 class BluezValueRegistration final : public GattNotificationRegistration {
 public:
-    BluezValueRegistration(std::shared_ptr<DbusThread> thread, std::string characteristicPath,
+    BluezValueRegistration(std::shared_ptr<DbusThread> thread, std::shared_ptr<BluezNotifySessions> sessions,
+                           std::shared_ptr<BluezNotifySessions::Session> session,
                            std::shared_ptr<ValueListener> listener, sdbus::Slot match)
         : thread_(std::move(thread)),
-          characteristicPath_(std::move(characteristicPath)),
+          sessions_(std::move(sessions)),
+          session_(std::move(session)),
           listener_(std::move(listener)),
           match_(std::move(match)) {}
     ~BluezValueRegistration() override {
@@ -77,10 +80,7 @@ public:
         listener_->active = false;
         ReleaseMatch();
         return AttemptOnBus<std::monostate>(*thread_, [this] {
-            bluez::BluezObject(thread_->Connection(), characteristicPath_)
-                ->callMethod("StopNotify")
-                .onInterface(bluez::kGattCharacteristicInterface)
-                .storeResultsTo();
+            sessions_->Leave(thread_->Connection(), *session_);
             return std::monostate{};
         });
     }
@@ -97,15 +97,20 @@ private:
     }
 
     std::shared_ptr<DbusThread> thread_;
-    std::string characteristicPath_;
+    std::shared_ptr<BluezNotifySessions> sessions_;
+    std::shared_ptr<BluezNotifySessions::Session> session_;
     std::shared_ptr<ValueListener> listener_;
     sdbus::Slot match_;
 };
 
 }  // namespace
 
-BluezGattDevice::BluezGattDevice(std::shared_ptr<DbusThread> thread, std::string devicePath, GattService service)
-    : thread_(std::move(thread)), devicePath_(std::move(devicePath)), service_(service) {}
+BluezGattDevice::BluezGattDevice(std::shared_ptr<DbusThread> thread, std::shared_ptr<BluezNotifySessions> sessions,
+                                 std::string devicePath, GattService service)
+    : thread_(std::move(thread)),
+      sessions_(std::move(sessions)),
+      devicePath_(std::move(devicePath)),
+      service_(service) {}
 
 GattResult<std::vector<GattService>> BluezGattDevice::Services() {
     return AttemptOnBus<std::vector<GattService>>(*thread_, [this] {
@@ -167,14 +172,7 @@ GattStatus BluezGattDevice::EnableNotifications(const GattDescriptor& descriptor
     if (!descriptor.uuid.Is(kClientConfigurationUuid)) {
         return GattStatus::Failed("only the client characteristic configuration turns notifications on");
     }
-    return AttemptOnBus<std::monostate>(*thread_, [this, &descriptor] {
-        bluez::BluezObject(thread_->Connection(),
-                           CharacteristicPath(descriptor.serviceHandle, descriptor.characteristicHandle))
-            ->callMethod("StartNotify")
-            .onInterface(bluez::kGattCharacteristicInterface)
-            .storeResultsTo();
-        return std::monostate{};
-    });
+    return GattStatus::Ok({});
 }
 
 GattStatus BluezGattDevice::WriteValue(const GattCharacteristic& characteristic, std::span<const std::uint8_t> value) {
@@ -206,8 +204,9 @@ GattResult<std::unique_ptr<GattNotificationRegistration>> BluezGattDevice::Regis
                     listener->handler(*value);
                 }
             }));
-        return std::unique_ptr<GattNotificationRegistration>(
-            std::make_unique<BluezValueRegistration>(thread_, path, listener, std::move(match)));
+        std::shared_ptr<BluezNotifySessions::Session> session = sessions_->Join(thread_->Connection(), path);
+        return std::unique_ptr<GattNotificationRegistration>(std::make_unique<BluezValueRegistration>(
+            thread_, sessions_, std::move(session), listener, std::move(match)));
     });
 }
 

@@ -27,6 +27,12 @@ std::string SignalRule(const std::string& interface, const std::string& member) 
     return "type='signal',sender='" + std::string(kService) + "',interface='" + interface + "',member='" + member + "'";
 }
 
+std::string ServiceOwnerRule() {
+    return "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',"
+           "arg0='" +
+           std::string(kService) + "'";
+}
+
 sdbus::message_handler Guarded(sdbus::message_handler handler) {
     return [handler = std::move(handler)](sdbus::Message& message) {
         try {

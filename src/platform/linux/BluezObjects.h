@@ -48,6 +48,9 @@ std::unique_ptr<sdbus::IProxy> BluezObject(sdbus::IConnection& connection, const
 // A match rule for a signal of BlueZ.
 std::string SignalRule(const std::string& interface, const std::string& member);
 
+// A match rule for the changes of owner of BlueZ's name: the service starting or stopping.
+std::string ServiceOwnerRule();
+
 // A match handler that drops a signal it cannot read (traced) instead of letting the error
 // reach the bus.
 sdbus::message_handler Guarded(sdbus::message_handler handler);

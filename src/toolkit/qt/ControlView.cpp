@@ -49,6 +49,7 @@ void ControlView::Show(ControlChange change) {
     switch (change) {
     case ControlChange::Text:
         ShowText();
+        ShowAccessibleName();
         break;
     case ControlChange::Visibility:
         // Hiding shows at once; showing waits for the layout pass, which knows where.
@@ -81,6 +82,12 @@ void ControlView::Detach() {
     window_ = nullptr;
     widget_.hide();
     widget_.deleteLater();
+}
+
+// What a screen reader calls the control: the text of its own key, else what it shows.
+void ControlView::ShowAccessibleName() {
+    const std::string& key = control_->AccessibleNameKey();
+    widget_.setAccessibleName(ToQString(key.empty() ? ShownText() : control_->Host()->Resources().Text(key)));
 }
 
 const std::string& ControlView::ShownText() const { return control_->Host()->Resources().TextOf(*control_); }

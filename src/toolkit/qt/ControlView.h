@@ -80,6 +80,7 @@ private:
     [[nodiscard]] bool Accepting() const;
     void ShowProgramState();
     void ShowAppearance();
+    void ShowAccessibleName();
     void ShowPainting();
     void ForwardFocusIn();
     void ForwardFocusOut();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "device/model/SettingsReports.h"
 
 namespace orvex::sim {
 
@@ -11,7 +10,7 @@ MacroChunkAssembler::Outcome MacroChunkAssembler::Add(std::span<const std::uint8
         return Refuse(ReportError::Length);
     }
     const std::size_t number = chunk[3];
-    if (chunk[0] != static_cast<std::uint8_t>(ReportCommand::Macro) || number >= kChunkCount) {
+    if (chunk[0] != static_cast<std::uint8_t>(MouseCommand::Macro) || number >= kChunkCount) {
         return Refuse(ReportError::ChunkOrder);
     }
     if (number == 0) {
@@ -28,9 +27,9 @@ MacroChunkAssembler::Outcome MacroChunkAssembler::Add(std::span<const std::uint8
     }
     Reset();
     constexpr std::size_t kHeaderLength = 3;  // command, length, button number
-    std::vector<std::uint8_t> report{chunk[0], static_cast<std::uint8_t>(kMacroReportLength), button_};
+    std::vector<std::uint8_t> report{chunk[0], static_cast<std::uint8_t>(kMacroReportBytes), button_};
     report.insert(report.end(), payload_.begin(),
-                  payload_.begin() + static_cast<std::ptrdiff_t>(kMacroReportLength - kHeaderLength));
+                  payload_.begin() + static_cast<std::ptrdiff_t>(kMacroReportBytes - kHeaderLength));
     return {ReportError::None, std::move(report)};
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "device/model/SettingsReports.h"
 #include "sim/HexText.h"
 
 namespace orvex::sim {
@@ -11,22 +10,24 @@ namespace {
 
 constexpr std::size_t kPayloadStart = 3;
 constexpr std::uint8_t kLowestButton = 1;
+constexpr std::uint8_t kMaxMacroPairs = 50;
+constexpr std::array<std::uint8_t, 10> kFullResend{0x0C, 0x0A, 0x01, 0xFE, 0x01, 0xFE, 0x00, 0x00, 0x00, 0x00};
 
 // Length of each report and where its checksum sits (none for the full-resend preamble and
 // the polling-rate report, whose code carries its own complement).
 struct ReportShape {
-    ReportCommand command;
+    MouseCommand command;
     std::size_t length;
     std::optional<std::size_t> checksumAt;
 };
 
 constexpr std::array<ReportShape, 6> kShapes{{
-    {ReportCommand::FullResend, kFullResendReportLength, std::nullopt},
-    {ReportCommand::Dpi, kDpiReportLength, 50},
-    {ReportCommand::Lighting, kLightingReportLength, 11},
-    {ReportCommand::PollingRate, kPollingRateReportLength, std::nullopt},
-    {ReportCommand::Buttons, kButtonReportLength, 57},
-    {ReportCommand::Macro, kMacroReportLength, 129},
+    {MouseCommand::FullResend, kFullResend.size(), std::nullopt},
+    {MouseCommand::Dpi, 56, 50},
+    {MouseCommand::Lighting, 15, 11},
+    {MouseCommand::PollingRate, 9, std::nullopt},
+    {MouseCommand::Buttons, 59, 57},
+    {MouseCommand::Macro, kMacroReportBytes, 129},
 }};
 
 bool ChecksumMatches(std::span<const std::uint8_t> report, std::size_t at) {
@@ -42,18 +43,16 @@ std::array<std::uint8_t, 3> ThreeBytesAt(std::span<const std::uint8_t> report, s
 constexpr bool IsPollingCode(std::uint8_t code) { return code == 1 || code == 2 || code == 4 || code == 8; }
 
 ReportError CheckContent(std::span<const std::uint8_t> report) {
-    switch (static_cast<ReportCommand>(report[0])) {
-        case ReportCommand::FullResend: {
-            const Report expected = BuildFullResendReport();
-            return std::equal(report.begin(), report.end(), expected.begin()) ? ReportError::None : ReportError::Content;
-        }
-        case ReportCommand::PollingRate:
+    switch (static_cast<MouseCommand>(report[0])) {
+        case MouseCommand::FullResend:
+            return std::ranges::equal(report, kFullResend) ? ReportError::None : ReportError::Content;
+        case MouseCommand::PollingRate:
             if (report[4] != static_cast<std::uint8_t>(~report[3])) {
                 return ReportError::Checksum;
             }
             return IsPollingCode(report[3]) ? ReportError::None : ReportError::Content;
-        case ReportCommand::Macro:
-            if (report[2] < kLowestButton || report[2] > kMouseButtonCount || report[28] > kMacroReportMaxPairs) {
+        case MouseCommand::Macro:
+            if (report[2] < kLowestButton || report[2] > kMouseButtonCount || report[28] > kMaxMacroPairs) {
                 return ReportError::Content;
             }
             return ReportError::None;
@@ -197,42 +196,27 @@ ReportError ApplyReport(MouseSettings& settings, std::span<const std::uint8_t> r
     if (const ReportError error = CheckReport(report); error != ReportError::None) {
         return error;
     }
-    switch (static_cast<ReportCommand>(report[0])) {
-        case ReportCommand::FullResend:
+    switch (static_cast<MouseCommand>(report[0])) {
+        case MouseCommand::FullResend:
             ++settings.fullResends;
             break;
-        case ReportCommand::Dpi:
+        case MouseCommand::Dpi:
             StoreDpi(settings.dpi, report);
             break;
-        case ReportCommand::Lighting:
+        case MouseCommand::Lighting:
             StoreLighting(settings.lighting, report);
             break;
-        case ReportCommand::PollingRate:
+        case MouseCommand::PollingRate:
             settings.pollingCode = report[3];
             break;
-        case ReportCommand::Buttons:
+        case MouseCommand::Buttons:
             StoreButtons(settings.buttons, report);
             break;
-        case ReportCommand::Macro:
+        case MouseCommand::Macro:
             settings.macros[static_cast<std::size_t>(report[2] - kLowestButton)] = MacroOf(report);
             break;
     }
     return ReportError::None;
-}
-
-MouseSettings SettingsOfProfile(const ProfileRecord& profile) {
-    MouseSettings settings;
-    for (const Report& report : FullApplyReports(profile)) {
-        ApplyReport(settings, report);
-    }
-    settings.fullResends = 0;
-    return settings;
-}
-
-MouseSettings FactorySettings() {
-    ProfileRecord profile{};
-    ApplyDefaults(profile);
-    return SettingsOfProfile(profile);
 }
 
 std::vector<std::string> DescribeDifferences(const MouseSettings& held, const MouseSettings& expected) {

@@ -12,6 +12,23 @@
 
 namespace orvex::sim {
 
+// The commands the mouse takes, by the first byte of a report.
+enum class MouseCommand : std::uint8_t {
+    FullResend = 0x0C,
+    Dpi = 0x04,
+    Lighting = 0x05,
+    PollingRate = 0x06,
+    Buttons = 0x08,
+    Macro = 0x09,
+};
+
+inline constexpr std::size_t kMacroReportBytes = 131;
+
+// True when report starts with command.
+constexpr bool IsCommand(std::span<const std::uint8_t> report, MouseCommand command) {
+    return !report.empty() && report[0] == static_cast<std::uint8_t>(command);
+}
+
 using ColourBytes = std::array<std::uint8_t, 3>;  // red, green, blue as the reports carry them
 using ButtonCode = std::array<std::uint8_t, 3>;
 
@@ -70,13 +87,6 @@ enum class ReportError : std::uint8_t {
 // Checks one whole report and, when it is good, stores what it carries in settings. A refused
 // report changes nothing.
 ReportError ApplyReport(MouseSettings& settings, std::span<const std::uint8_t> report);
-
-// The settings a mouse ends up with after a full apply of profile: what the mouse holds when
-// it holds exactly that profile.
-MouseSettings SettingsOfProfile(const ProfileRecord& profile);
-
-// The settings the mouse leaves the factory with: those of a new profile.
-MouseSettings FactorySettings();
 
 // Each setting in which held differs from expected, as "what: mouse X, profile Y". Macros are
 // compared only for the buttons that expected assigns a macro to: a macro stored for another

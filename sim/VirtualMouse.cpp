@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "device/model/SettingsReports.h"
-
 namespace orvex::sim {
 namespace {
 
@@ -67,7 +65,7 @@ void VirtualMouse::ReceiveReport(Channel channel, std::span<const std::uint8_t> 
 }
 
 std::optional<ReportError> VirtualMouse::Receive(Channel channel, std::span<const std::uint8_t> report) {
-    const bool chunked = channel != Channel::Bluetooth && HasCommand(report, ReportCommand::Macro);
+    const bool chunked = channel != Channel::Bluetooth && IsCommand(report, MouseCommand::Macro);
     if (!chunked) {
         return ApplyReport(settings_, report);
     }

@@ -9,6 +9,7 @@
 
 #include "device/model/ProfileRecord.h"
 #include "sim/Channel.h"
+#include "sim/ExpectedSettings.h"
 #include "sim/MacroChunkAssembler.h"
 #include "sim/MouseSettings.h"
 #include "sim/MouseStatus.h"

@@ -20,13 +20,7 @@ void HookLibrary::Load(const std::filesystem::path& folder) {
         platform::Trace(std::string("hook library not loaded: ") + library_.Error());
         return;
     }
-    table_.installmousehook = library_.ResolveFunction<macros::InstallMouseHookFunction>("installmousehook");
-    table_.removemousehook = library_.ResolveFunction<macros::RemoveMouseHookFunction>("removemousehook");
-    table_.enablemousehook = library_.ResolveFunction<macros::EnableMouseHookFunction>("enablemousehook");
-    table_.installhook = library_.ResolveFunction<macros::InstallHookFunction>("installhook");
-    table_.removehook = library_.ResolveFunction<macros::RemoveHookFunction>("removehook");
-    table_.enablehook = library_.ResolveFunction<macros::EnableHookFunction>("enablehook");
-    table_.mousewheelenable = library_.ResolveFunction<macros::MouseWheelEnableFunction>("mousewheelenable");
+    table_ = macros::ResolveHookFunctions([this](const char* name) { return library_.Resolve(name); });
 }
 
 void HookLibrary::Release() {

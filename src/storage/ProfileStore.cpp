@@ -43,8 +43,18 @@ StoreLoadReport ProfileStore::LoadProfileStore(ProfileList& profiles, std::u16st
     return report;
 }
 
-bool ProfileStore::SaveProfileStore(const ProfileList& profiles, std::string& error) {
-    return file_.Write([&profiles] { return JoinRecordImages(ImageOf(profiles.Header()), profiles); }, error);
+bool ProfileStore::SaveProfileStore(const ProfileList& profiles, std::string& error, const ListGuard& guard) {
+    const auto image = [&profiles] { return JoinRecordImages(ImageOf(profiles.Header()), profiles); };
+    return file_.Write(
+        [&] {
+            if (!guard) {
+                return image();
+            }
+            std::vector<std::byte> copied;
+            guard([&] { copied = image(); });
+            return copied;
+        },
+        error);
 }
 
 ProfileRecord& CreateDefaultProfile(ProfileList& profiles, std::u16string_view addProfileText) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,9 +30,14 @@ public:
     // inaccessible one gets the same in memory only and is never saved.
     StoreLoadReport LoadProfileStore(ProfileList& profiles, std::u16string_view addProfileText);
 
+    // Runs a copy of the profiles while nobody can change them (under their owner's lock).
+    using ListGuard = std::function<void(const std::function<void()>& copy)>;
+
     // Rewrites the file from the header and the profiles; the old file stays as it was when this
-    // fails. Safe to call from several threads (see StoreFile::Write).
-    bool SaveProfileStore(const ProfileList& profiles, std::string& error);
+    // fails. Safe to call from several threads (see StoreFile::Write): with guard, the profiles
+    // are copied under it and the file is written without it, so the owner's lock is never held
+    // while the disk works.
+    bool SaveProfileStore(const ProfileList& profiles, std::string& error, const ListGuard& guard = {});
 
 private:
     StoreFile file_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -61,7 +62,8 @@ void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory, BluetoothSy
     storeNotice_ = std::make_unique<StoreProblemNotice>(*window_);
     engine_ = std::make_unique<ApplyEngine>(session_, mouse_->Sender(), *applyUi_,
                                             [this] { return mouse_->Connection().deviceAsleep == 1; });
-    worker_ = std::make_unique<ApplyWorker>(applyQueue_, mouse_->Connection(), [this] { engine_->ApplyChanges(); });
+    worker_ = std::make_unique<ApplyWorker>(applyQueue_, mouse_->Connection(), [this] { engine_->ApplyChanges(); },
+                                            [this] { session_.SaveStore(); });
     worker_->Start();
     mouse_->DetectDevices();
 }
@@ -70,10 +72,12 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     profileStore_ = std::make_unique<storage::ProfileStore>(dataDirectory);
     macroStore_ = std::make_unique<storage::MacroLibraryStore>(dataDirectory);
     const std::string& addProfileText = window_->GetToolkit().GetResources().Text("add_profile_text");
-    storage::StoreLoadReport profileReport;
+    // Loaded aside: the load may save, and the lock is never held while the disk works.
+    storage::ProfileList loaded;
+    const storage::StoreLoadReport profileReport = profileStore_->LoadProfileStore(loaded, ToUtf16(addProfileText));
     {
         ProfileSession::Access access = session_.Lock();
-        profileReport = profileStore_->LoadProfileStore(profiles_, ToUtf16(addProfileText));
+        profiles_ = std::move(loaded);
         access.SelectCurrent(profiles_.Current());
         access.TakeCurrentAsApplied();
         access.SetFullApplyPending(true);
@@ -89,10 +93,11 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     RefreshPage();
 }
 
-// Runs under the session lock.
+// Runs on the apply worker; the profiles are copied under the session lock and written without it.
 void CMS_1_Page::SaveProfileStore() {
     std::string error;
-    if (profileStore_ != nullptr && !profileStore_->SaveProfileStore(profiles_, error)) {
+    if (profileStore_ != nullptr &&
+        !profileStore_->SaveProfileStore(profiles_, error, std::bind_front(&ProfileSession::RunLocked, &session_))) {
         platform::Trace("profile store not saved: " + error);
         ReportStoreProblem();
     }

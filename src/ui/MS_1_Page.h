@@ -7,6 +7,7 @@
 
 #include "device/model/ProfileRecord.h"
 #include "device/model/ProfileSession.h"
+#include "device/transport/ApplyWorker.h"
 #include "device/transport/BluetoothLink.h"
 #include "device/transport/ConnectionMode.h"
 #include "macros/HookFunctionTable.h"
@@ -19,7 +20,6 @@
 
 namespace orvex {
 class ApplyEngine;
-class ApplyWorker;
 }  // namespace orvex
 
 namespace orvex::platform {
@@ -129,8 +129,10 @@ private:
     std::unique_ptr<storage::MacroLibraryStore> macroStore_;
     storage::ProfileList profiles_;
     storage::MacroLibrary macros_;
-    // The current profile, the applied copy and the store file, shared with the apply worker.
-    ProfileSession session_{[this] { SaveProfileStore(); }};
+    // The current profile and the applied copy, shared with the apply worker, which saves the
+    // store: after each apply, and when the mouse changed something itself.
+    ProfileSession session_{[this] { SaveProfileStore(); },
+                            [this] { applyQueue_.Post(platform::Message{ApplyWorker::kSaveStoreMessage, 0, 0}); }};
 
     // Created by Attach.
     std::unique_ptr<SettingsControls> controls_;

@@ -2,13 +2,14 @@
 
 #include <chrono>
 
+#include "macros/HookFunctionTable.h"
 #include "platform/Message.h"
 
 namespace orvex::ui {
 
 // The program's own messages to the main window, whose handle the page uses as its own.
 inline constexpr platform::MessageId kDeviceChangeMessage = 537;      // device interface arrival or removal
-inline constexpr platform::MessageId kHookEventMessage = 1034;        // an event of the hook library
+inline constexpr platform::MessageId kHookEventMessage = macros::kHookEventMessage;  // an event of the hook library
 inline constexpr platform::MessageId kConnectionSummaryMessage = 1128;  // anyConnected may have changed
 inline constexpr platform::MessageId kDpiStageMessage = 1129;         // lParam: the new stage's value in slider units
 inline constexpr platform::MessageId kReceiverStatusMessage = 1537;

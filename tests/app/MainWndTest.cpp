@@ -452,10 +452,12 @@ TEST_P(MainWindowFollowTest, TheProfileAndThePageFollowTheMouse) {
     EXPECT_EQ(current.*row.field, row.expected);
     EXPECT_EQ(std::memcmp(&current, &window_->Page().AppliedProfile(), sizeof(ProfileRecord)), 0)
         << "the next apply sends nothing back";
-    storage::ProfileList stored;
-    storage::ProfileStore(data_.path()).LoadProfileStore(stored, u"Profile");
-    ASSERT_NE(stored.Current(), nullptr);
-    EXPECT_EQ(stored.Current()->*row.field, row.expected);
+    // The apply worker saves it, off this thread.
+    EXPECT_TRUE(RunPendingUntil([&] {
+        storage::ProfileList stored;
+        storage::ProfileStore(data_.path()).LoadProfileStore(stored, u"Profile");
+        return stored.Current() != nullptr && stored.Current()->*row.field == row.expected;
+    }));
     if (row.selectedOption != nullptr) {
         EXPECT_TRUE(window_->FindControl<toolkit::Option>(row.selectedOption)->IsSelected());
     } else {

@@ -169,6 +169,28 @@ TEST_F(FollowDeviceStatusTest, TheTailTakesUnappliedEditsAsApplied) {
     EXPECT_EQ(Unapplied(), SectionFlags{});
 }
 
+// The window's session hands the save to the thread that saves; nothing is written on the
+// thread of the tail, and the lock is free again when the request is made.
+TEST(ProfileSessionTest, ATailWithASavingThreadRequestsTheSaveInsteadOfSaving) {
+    auto profile = test::DefaultProfile();
+    int saves = 0;
+    int requests = 0;
+    ProfileSession* self = nullptr;
+    ProfileSession session([&saves] { ++saves; }, [&] {
+        ++requests;
+        self->RunLocked([] {});  // would never return if the tail still held the lock
+    });
+    self = &session;
+    session.Lock().SelectCurrent(profile.get());
+
+    EXPECT_TRUE(FollowDeviceStatus(session, DpiStageChanged{3}));
+    EXPECT_EQ(profile->dpiStage, 3);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(saves, 0);
+    session.SaveStore();
+    EXPECT_EQ(saves, 1);
+}
+
 TEST_F(FollowDeviceStatusTest, OtherStatusAndAMissingProfileLeaveEverythingAlone) {
     profile_->lightColor = 0x00FF00;
     for (const StatusAction& action : std::vector<StatusAction>{BatteryStatus{1, 50}, Acknowledgement{true},

@@ -2,28 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string_view>
 
 #include "support/Hex.h"
+#include "support/Profiles.h"
 
 namespace orvex {
 namespace {
 
+using test::AssignMacro;
+using test::DefaultProfile;
 using test::HexBytes;
-
-std::unique_ptr<ProfileRecord> DefaultProfile() {
-    auto record = std::make_unique<ProfileRecord>();
-    ApplyDefaults(*record);
-    return record;
-}
-
-void AssignMacro(ProfileRecord& profile, int buttonNumber, std::initializer_list<MacroEvent> events) {
-    ButtonSlot& slot = profile.buttons[static_cast<std::size_t>(buttonNumber - 1)];
-    slot.assignment = kKindMacro;
-    slot.macroLoopCount = 1;
-    std::copy(events.begin(), events.end(), slot.macroEvents.begin());
-    slot.macroEventCount = static_cast<std::uint16_t>(events.size());
-}
 
 // Pairs of a macro report as written, checked against its pair count and checksum.
 std::vector<std::pair<std::uint8_t, std::uint8_t>> PairsOf(const Report& report) {
@@ -157,8 +148,10 @@ TEST(SettingsReports, StageValuesAcrossTheRanges) {
         std::uint8_t flag;
         bool high;  // bit of bytes 6 and 7
     } cases[] = {
-        {0, 0x00, 0, false},   {1, 0x01, 0, false},   {200, 235, 0, false}, {220, 0x8D, 1, false},
-        {221, 0x8E, 0, true},  {300, 235, 0, true},   {301, 235, 1, true},  {340, 141, 1, true},
+        {0, 0x00, 0, false},   {1, 0x01, 0, false},   {199, 0xEA, 0, false}, {200, 0xEB, 0, false},
+        {201, 0x76, 1, false}, {202, 0x77, 1, false}, {219, 0x8B, 1, false}, {220, 0x8D, 1, false},
+        {221, 0x8E, 0, true},  {222, 0x8F, 0, true},  {299, 0xEA, 0, true},  {300, 0xEB, 0, true},
+        {301, 0xEB, 1, true},  {302, 0x76, 1, true},  {339, 0x8B, 1, true},  {340, 0x8D, 1, true},
         {5000, 141, 1, true},  // beyond the encoder's range: sent as its highest value
         {-7, 0x00, 0, false},  // negative: no stage
     };
@@ -188,6 +181,25 @@ TEST(SettingsReports, LightingNibblesAndEffectBrightness) {
     EXPECT_EQ(report[5], 0xB8);
 }
 
+TEST(SettingsReports, OnlyEffectsOneAndNineCarryTheBrightness) {
+    const std::string_view reports[16] = {
+        "05 0F 01 00 03 A8 00 00 FF 01 04 01 AF 00 00", "05 0F 01 10 03 A5 00 00 FF 01 04 01 BC 00 00",
+        "05 0F 01 20 03 A8 00 00 FF 01 04 01 CF 00 00", "05 0F 01 30 03 A8 00 00 FF 01 04 01 DF 00 00",
+        "05 0F 01 40 03 A8 00 00 FF 01 04 01 EF 00 00", "05 0F 01 50 03 A8 00 00 FF 01 04 01 FF 00 00",
+        "05 0F 01 60 03 A8 00 00 FF 01 04 02 0F 00 00", "05 0F 01 70 03 A8 00 00 FF 01 04 02 1F 00 00",
+        "05 0F 01 80 03 A8 00 00 FF 01 04 02 2F 00 00", "05 0F 01 90 03 A5 00 00 FF 01 04 02 3C 00 00",
+        "05 0F 01 A0 03 A8 00 00 FF 01 04 02 4F 00 00", "05 0F 01 B0 03 A8 00 00 FF 01 04 02 5F 00 00",
+        "05 0F 01 C0 03 A8 00 00 FF 01 04 02 6F 00 00", "05 0F 01 D0 03 A8 00 00 FF 01 04 02 7F 00 00",
+        "05 0F 01 E0 03 A8 00 00 FF 01 04 02 8F 00 00", "05 0F 01 F0 03 A8 00 00 FF 01 04 02 9F 00 00",
+    };
+    for (int effect = 0; effect < 16; ++effect) {
+        auto profile = DefaultProfile();
+        profile->lightMode = effect;
+        profile->brightness = 5;
+        EXPECT_EQ(BuildLightingReport(*profile), HexBytes(reports[effect])) << "effect " << effect;
+    }
+}
+
 TEST(SettingsReports, PollingRateCodes) {
     const std::pair<int, int> cases[] = {{0, 0x08}, {1, 0x04}, {2, 0x02}, {3, 0x01}, {9, 0x02}, {-1, 0x02}};
     for (const auto& [rate, code] : cases) {
@@ -209,6 +221,63 @@ TEST(SettingsReports, ButtonKinds) {
     profile->buttons[3].assignment = 50;
     const Report report = BuildButtonReport(*profile);
     EXPECT_EQ(Report(report.begin() + 3, report.begin() + 15), HexBytes("11 05 04 12 00 02 00 00 00 11 0A 16"));
+}
+
+// Every row of the button code table, by assignment kind; a kind without a row sends 00 00 00.
+// The shortcut (16) and macro (17) kinds fill their last two bytes from the button.
+TEST(SettingsReports, EveryAssignmentKindSendsTheBytesOfItsRow) {
+    const std::map<int, std::string_view> rows = {
+        {0, "01 00 00"},   {1, "02 00 00"},   {2, "03 00 00"},   {3, "04 00 00"},   {4, "06 00 00"},
+        {5, "05 00 00"},   {6, "0D 00 00"},   {7, "0E 00 00"},   {8, "0F 00 00"},   {9, "07 00 00"},
+        {10, "08 00 00"},  {11, "09 00 00"},  {12, "0A 00 00"},  {13, "0B 00 00"},  {14, "0C 00 00"},
+        {16, "11 00 00"},  {19, "13 00 00"},  {21, "2B 00 00"},  {22, "10 00 09"},  {23, "29 00 03"},
+        {32, "11 01 1B"},  {33, "11 01 06"},  {34, "11 01 19"},  {35, "11 01 12"},  {36, "11 01 16"},
+        {37, "11 01 09"},  {38, "11 01 1C"},  {39, "11 01 1D"},  {40, "11 01 04"},  {41, "11 01 13"},
+        {42, "11 04 3D"},  {43, "11 04 2B"},  {44, "11 08 07"},  {45, "11 08 15"},  {46, "11 08 0F"},
+        {47, "11 01 11"},  {48, "11 01 2E"},  {49, "11 01 2D"},  {50, "11 0A 16"},  {54, "34 00 00"},
+        {55, "35 00 00"},  {56, "36 00 00"},  {64, "15 00 00"},  {65, "18 00 00"},  {66, "19 00 00"},
+        {67, "16 00 00"},  {68, "17 00 00"},  {69, "1B 00 00"},  {70, "1C 00 00"},  {71, "1A 00 00"},
+        {80, "25 00 00"},  {81, "11 03 12"},  {82, "20 00 00"},  {83, "21 00 00"},  {84, "22 00 00"},
+        {85, "24 00 00"},  {86, "26 00 00"},  {87, "1E 00 00"},  {88, "1D 00 00"},  {89, "23 00 00"},
+        {112, "28 00 00"}, {115, "14 00 00"}, {121, "3C 00 00"},
+    };
+    ASSERT_EQ(rows.size() + 1, 64u) << "the macro kind's row is checked by ButtonKinds";
+    for (int kind = 0; kind < 256; ++kind) {
+        if (kind == kKindMacro) {
+            continue;
+        }
+        auto profile = DefaultProfile();
+        const std::size_t entry = static_cast<std::size_t>(kind) % kMouseButtonCount;
+        profile->buttons[entry].assignment = static_cast<std::uint8_t>(kind);
+        const Report report = BuildButtonReport(*profile);
+        const auto first = report.begin() + static_cast<std::ptrdiff_t>(3 + 3 * entry);
+        const auto row = rows.find(kind);
+        EXPECT_EQ(Report(first, first + 3), HexBytes(row == rows.end() ? "00 00 00" : row->second)) << "kind " << kind;
+    }
+}
+
+// The checksums start at byte 3. In these reports byte 3 is not zero, so a checksum that
+// starts one byte early or late comes out different.
+TEST(SettingsReports, ChecksumsStartAtTheFirstPayloadByte) {
+    auto profile = DefaultProfile();
+    profile->angleSnap = 1;
+    profile->dpiValue[2] = 250;
+    profile->dpiStage = 4;
+    profile->dpiColor[0] = 0x123456;
+    EXPECT_EQ(BuildDpiReport(*profile),
+              HexBytes("04 38 01 01 00 3F 04 04 12 25 B0 70 96 8D 00 00 00 00 00 00 00 01 00 00 05 56 34 12 00 FF 00 "
+                       "00 00 FF FF 00 FF FF FF 00 00 FF FF FF FF FF FF FF FF 01 11 57 00 00 00 00"));
+
+    AssignMacro(*profile, 2, {{0x2C, kActionPressed, 50}, {0x2C, kActionReleased, 3000}});
+    ButtonSlot& slot = profile->buttons[1];
+    slot.macroRepeatMode = 1;
+    slot.macroLoopCount = 3;
+    Report expected = HexBytes("09 83 02 01 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                               "03 05 2C 81 2C 0F 03");
+    expected.resize(kMacroReportLength - 2);
+    expected.push_back(0x00);
+    expected.push_back(0xF7);
+    EXPECT_EQ(BuildMacroReport(*profile, 2), expected);
 }
 
 TEST(SettingsReports, FullApplyOrder) {

@@ -9,23 +9,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "device/model/RecordImage.h"
 #include "device/model/SettingsReports.h"
 #include "drivers/hiddriver/hiddriver.h"
-#include "sim/ControlSocket.h"
-#include "support/Hex.h"
-#include "support/TempDir.h"
+#include "support/PostedMessages.h"
+#include "support/SimulatedMouse.h"
 
 namespace orvex {
 namespace {
@@ -41,47 +35,8 @@ constexpr std::uint32_t kReceiverPresence = 1538;
 constexpr std::uint32_t kWiredData = 1539;
 constexpr std::uint32_t kWiredPresence = 1540;
 
-struct Posted {
-    std::uint32_t message = 0;
-    std::uintptr_t wParam = 0;
-    std::intptr_t lParam = 0;
-    bool operator==(const Posted&) const = default;
-};
-
-// A window as the driver's monitor thread sees it: records what is posted.
-class PostedMessages {
-public:
-    HidDriverWindow Window() { return {this, &PostedMessages::Post}; }
-
-    // Waits until a message matching wanted has been posted; false when none was within kPatience.
-    bool WaitUntil(const std::function<bool(const Posted&)>& wanted) {
-        std::unique_lock lock(mutex_);
-        return posted_.wait_for(lock, kPatience,
-                                [&] { return std::find_if(messages_.begin(), messages_.end(), wanted) != messages_.end(); });
-    }
-    bool WaitFor(const Posted& expected) {
-        return WaitUntil([&](const Posted& posted) { return posted == expected; });
-    }
-
-    std::vector<Posted> All() const {
-        const std::lock_guard lock(mutex_);
-        return messages_;
-    }
-
-private:
-    static void Post(void* context, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-        auto& self = *static_cast<PostedMessages*>(context);
-        {
-            const std::lock_guard lock(self.mutex_);
-            self.messages_.push_back({message, wParam, lParam});
-        }
-        self.posted_.notify_all();
-    }
-
-    mutable std::mutex mutex_;
-    std::condition_variable posted_;
-    std::vector<Posted> messages_;
-};
+using test::Posted;
+using test::PostedMessages;
 
 // One driver library loaded from the program folder, with its seven entry points.
 class DriverLibrary : public hiddriver::EntryPoints {
@@ -113,7 +68,7 @@ public:
     // Chooses the device and starts following it, as the program does at start.
     void Start(std::uint16_t productId, PostedMessages& window, std::uint32_t data, std::uint32_t presence) {
         setVidPid(0x1D57, productId);
-        const HidDriverWindow handle = window.Window();
+        const auto handle = window.Window<HidDriverWindow>();
         openDevMonitor(&handle, data, presence);
     }
 
@@ -138,23 +93,11 @@ std::optional<std::filesystem::path> LoadedHidapi() {
     return path;
 }
 
-// Starts the virtual mouse afresh from the environment, once every device is closed.
-void ResetVirtualMouse() {
-    if (void* const hidapi = ::dlopen("libhidapi-hidraw.so.0", RTLD_NOW | RTLD_NOLOAD)) {
-        using Exit = int (*)();
-        reinterpret_cast<Exit>(::dlsym(hidapi, "hid_exit"))();
-        ::dlclose(hidapi);
-    }
-}
-
 class HidDriver : public ::testing::Test {
 protected:
     // Plugs in channels ("wired,receiver"), loads both libraries and starts their monitors.
     void Start(const char* channels, const char* batteryIntervalMs = "3600000") {
-        ::setenv("ORVEX_SIM", channels, 1);
-        ::setenv("ORVEX_SIM_LOG", (folder_ / "reports.log").c_str(), 1);
-        ::setenv("ORVEX_SIM_CONTROL", (folder_ / "control").c_str(), 1);
-        ::setenv("ORVEX_SIM_BATTERY_MS", batteryIntervalMs, 1);
+        mouse_.emplace(channels, batteryIntervalMs);
         receiver_ = std::make_unique<DriverLibrary>("hiddriver_1.so");
         wired_ = std::make_unique<DriverLibrary>("hiddriver_2.so");
         ASSERT_TRUE(receiver_->Loaded() && wired_->Loaded());
@@ -177,33 +120,16 @@ protected:
             wired_->closeFeatureDevice();
             wired_->closeDevMonitor();
         }
-        ResetVirtualMouse();
         receiver_.reset();
         wired_.reset();
+        mouse_.reset();
     }
 
-    std::string Control(const std::string& command) {
-        return sim::SendControlCommand(folder_ / "control", command).value_or("no answer");
-    }
+    std::string Control(const std::string& command) const { return mouse_->Control(command); }
+    std::vector<std::string> LogLines() const { return mouse_->LogLines(); }
 
-    std::vector<std::string> LogLines() const {
-        std::ifstream in(folder_ / "reports.log");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-    std::filesystem::path WriteProfile(const ProfileRecord& profile) const {
-        const std::filesystem::path file = folder_ / "expected.pro";
-        std::ofstream out(file, std::ios::binary);
-        const auto image = ImageOf(profile);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        return file;
-    }
-
-    test::TempDir folder_;
+    // Made first and ended last: the driver libraries live inside its life.
+    std::optional<test::SimulatedMouse> mouse_;
     PostedMessages receiverWindow_;
     PostedMessages wiredWindow_;
     std::unique_ptr<DriverLibrary> receiver_;
@@ -241,7 +167,7 @@ TEST_F(HidDriver, ReportsReachTheMouseOverTheirChannel) {
 
     EXPECT_EQ(LogLines(), (std::vector<std::string>{"06 09 01 08 F7 00 00 00 00",
                                                     "05 0F 01 70 03 A8 00 FF 00 01 04 02 1F 00 00"}));
-    EXPECT_EQ(Control("compare " + WriteProfile(profile).string()), "ok");
+    EXPECT_EQ(mouse_->Compare(profile), "ok");
 
     ASSERT_EQ(Control("unplug wired"), "ok");
     ASSERT_TRUE(wiredWindow_.WaitFor({kWiredPresence, 0, 0}));

@@ -180,14 +180,36 @@ TEST(NameOfVirtualKey, FixedNamesBeforeCharacters) {
     }
 }
 
-// With a US layout every key comes back as the usage of its own row: the scan codes of the
-// table are the positions of the US key caps.
-TEST(KeyTableWithUsLayout, EveryRowLeadsToItsOwnUsage) {
+// Every key the system knows, with the usage it travels as, written out group by group; with a
+// US layout each key sits on the position its row names, so it comes back as its own usage.
+TEST(KeyTableWithUsLayout, EveryKnownKeyGivesItsUsage) {
+    std::map<std::uint32_t, std::uint8_t> usages = {
+        {0x30, 39},  {0x0D, 40},  {0x1B, 41},  {0x08, 42},  {0x09, 43},  {0x20, 44},  {0xBD, 45},
+        {0xBB, 46},  {0xDB, 47},  {0xDD, 48},  {0xDC, 49},  {0xBA, 51},  {0xDE, 52},  {0xC0, 53},
+        {0xBC, 54},  {0xBE, 55},  {0xBF, 56},  {0xDF, 56},  {0x14, 57},  {0x2C, 70},  {0x91, 71},
+        {0x13, 72},  {0x2D, 73},  {0x24, 74},  {0x21, 75},  {0x2E, 76},  {0x23, 77},  {0x22, 78},
+        {0x27, 79},  {0x25, 80},  {0x28, 81},  {0x26, 82},  {0x90, 83},  {0x6F, 84},  {0x6A, 85},
+        {0x6D, 86},  {0x6B, 87},  {0x6C, 88},  {0x67, 95},  {0x66, 94},  {0x68, 96},  {0x69, 97},
+        {0x60, 98},  {0x6E, 99},  {0x5D, 101}, {0xA2, 224}, {0xA0, 225}, {0xA4, 226}, {0x5B, 227},
+        {0xA3, 228}, {0xA1, 229}, {0xA5, 230}, {0x5C, 231}, {0xF0, 240}, {0xF1, 241}, {0xF2, 242},
+        {0xF3, 243}, {0xF4, 244}, {0xF7, 247}, {0xF8, 248},
+    };
+    const auto addRange = [&usages](std::uint32_t firstKey, std::uint32_t lastKey, std::uint8_t firstUsage) {
+        for (std::uint32_t key = firstKey; key <= lastKey; ++key) {
+            usages[key] = static_cast<std::uint8_t>(firstUsage + key - firstKey);
+        }
+    };
+    addRange('A', 'Z', 4);
+    addRange('1', '9', 30);
+    addRange(0x70, 0x7B, 58);  // F1..F12
+    addRange(0x61, 0x65, 89);  // keypad 1..5
+    ASSERT_EQ(usages.size(), KeyTable.size());
+
     const platform::KeyboardLayout& us = XkbLayout("us");
-    for (const KeyRow& row : KeyTable) {
-        const FoundUsage result = UsageFromVirtualKey(row.virtualKey, us);
-        EXPECT_TRUE(result.found);
-        EXPECT_EQ(result.usage, row.usage) << std::hex << "vk 0x" << row.virtualKey;
+    for (const auto& [virtualKey, usage] : usages) {
+        const FoundUsage result = UsageFromVirtualKey(virtualKey, us);
+        EXPECT_TRUE(result.found) << std::hex << "vk 0x" << virtualKey;
+        EXPECT_EQ(result.usage, usage) << std::hex << "vk 0x" << virtualKey;
     }
 }
 

@@ -129,17 +129,29 @@ TEST_F(ManualEventLoopTest, ClosingAWindowDropsItsQueuedAndLaterPostsAndKillsIts
     EXPECT_THAT(otherSink.log, ElementsAre("0 message 1128"));
 }
 
+// Counts what reaches it; needs no loop, so it may outlive one.
+class CountingSink final : public MessageSink {
+public:
+    void OnMessage(const Message&) override { ++deliveries; }
+    void OnTimer(TimerId) override { ++deliveries; }
+    int deliveries = 0;
+};
+
 TEST(ManualEventLoopLifetimeTest, AHandleOutlivingItsLoopDropsPosts) {
+    CountingSink sink;
     std::shared_ptr<WindowHandle> window;
     {
         ManualEventLoop loop;
-        RecordingSink sink(loop);
         window = loop.CreateWindow(sink);
+        window->PostMessage(1128);
+        window->SetTimer(515, milliseconds(30));
     }
     window->PostMessage(1537, 1, 2);
     window->SetTimer(512, milliseconds(6000));
     window->KillTimer(512);
     window->Close();
+
+    EXPECT_EQ(sink.deliveries, 0) << "neither the loop's end nor a later post delivers anything";
 }
 
 TEST_F(ManualEventLoopTest, TimersCannotBeSetFromAnotherThread) {

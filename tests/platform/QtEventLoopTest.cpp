@@ -109,14 +109,15 @@ TEST_F(QtEventLoopTest, TimersRepeatUntilKilledAndSettingOneAgainReplacesItsInte
     sink.onTimer[52] = [&] { window->KillTimer(52); };
     window->SetTimer(52, milliseconds(1));
     window->SetTimer(515, milliseconds(60'000));
-    window->SetTimer(515, milliseconds(2));
-    window->SetTimer(514, milliseconds(40));
+    window->SetTimer(515, milliseconds(2));  // a 60 s timer would outlast the safety timer
+    window->SetTimer(514, milliseconds(1));
     sink.onTimer[514] = [&] { window->KillTimer(514); };
 
-    RunUntil([&] { return sink.Count(true, 514) == 1; });
+    RunUntil([&] { return sink.Count(true, 515) == 2; });
+    RunUntil([&] { return sink.Count(true, 515) == 4; });
 
     EXPECT_EQ(sink.Count(true, 52), 1);
-    EXPECT_GE(sink.Count(true, 515), 2);
+    EXPECT_EQ(sink.Count(true, 514), 1);
 }
 
 TEST_F(QtEventLoopTest, ClosingDropsQueuedAndLaterPostsEvenFromInsideAHandler) {
@@ -134,17 +135,21 @@ TEST_F(QtEventLoopTest, ClosingDropsQueuedAndLaterPostsEvenFromInsideAHandler) {
 }
 
 TEST_F(QtEventLoopTest, AHandleOutlivingItsLoopDropsPosts) {
+    RecordingSink orphanSink;  // outlives the loop, so anything still delivered to it shows
     std::shared_ptr<WindowHandle> orphan;
     {
         QtEventLoop shortLoop;
-        RecordingSink shortSink;
-        orphan = shortLoop.CreateWindow(shortSink);
+        orphan = shortLoop.CreateWindow(orphanSink);
         orphan->PostMessage(1537);
+        orphan->SetTimer(515, milliseconds(1));
     }
     orphan->PostMessage(1538);
     orphan->SetTimer(512, milliseconds(1));
-    safetyWindow->PostMessage(7);
-    RunUntil([&] { return !safetySink.messages.empty(); });
+    safetySink.onTimer[2] = [&] { safetyWindow->KillTimer(2); };
+    safetyWindow->SetTimer(2, milliseconds(20));  // falls due after the orphan's timers would have
+    RunUntil([&] { return safetySink.Count(true, 2) == 1; });
+
+    EXPECT_THAT(orphanSink.deliveries, testing::IsEmpty());
 }
 
 TEST_F(QtEventLoopTest, QuitBeforeRunEndsItAtOnceWithTheCode) {

@@ -107,6 +107,48 @@ TEST(XkbKeyboardLayout, KeypadDigitsAndGenericModifiersFindTheirPositions) {
     EXPECT_EQ(us.ScanCodeOfVirtualKey(0), 0u);
 }
 
+struct KeyEventCase {
+    std::string layout;
+    std::uint32_t keycode;  // X key number: Linux key code + 8
+    std::uint32_t modifiers;
+    std::uint32_t virtualKey;
+};
+
+std::ostream& operator<<(std::ostream& out, const KeyEventCase& c) {
+    return out << c.layout << " keycode " << c.keycode << " modifiers 0x" << std::hex << c.modifiers << " -> vk 0x"
+               << c.virtualKey;
+}
+
+class VirtualKeyOfKeyEvent : public ::testing::TestWithParam<KeyEventCase> {};
+
+TEST_P(VirtualKeyOfKeyEvent, NamesThePhysicalKeyInTheLayout) {
+    const KeyEventCase& c = GetParam();
+    EXPECT_EQ(XkbLayout(c.layout).VirtualKeyOfKeyEvent(c.keycode, c.modifiers), c.virtualKey);
+}
+
+// The real modifiers of an X event: Shift is bit 0, Num Lock sits on Mod2 in these keymaps.
+constexpr std::uint32_t kShift = 0x01;
+constexpr std::uint32_t kNumLock = 0x10;
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, VirtualKeyOfKeyEvent,
+    ::testing::Values(
+        // Letters by what the layout types on the key, whatever modifier is held.
+        KeyEventCase{"us", 38, 0, 'A'}, KeyEventCase{"us", 38, kShift, 'A'}, KeyEventCase{"fr", 38, 0, 'Q'},
+        KeyEventCase{"fr", 24, 0, 'A'}, KeyEventCase{"de", 29, 0, 'Z'}, KeyEventCase{"us", 19, 0, '0'},
+        // Left and right modifiers stay apart.
+        KeyEventCase{"us", 50, 0, 0xA0}, KeyEventCase{"us", 62, kShift, 0xA1}, KeyEventCase{"us", 37, 0, 0xA2},
+        KeyEventCase{"us", 105, 0, 0xA3}, KeyEventCase{"us", 64, 0, 0xA4}, KeyEventCase{"us", 108, 0, 0xA5},
+        KeyEventCase{"us", 133, 0, 0x5B}, KeyEventCase{"us", 134, 0, 0x5C},
+        // Keypad keys are digits only while Num Lock is on and Shift is not held.
+        KeyEventCase{"us", 79, 0, 0x24}, KeyEventCase{"us", 79, kNumLock, 0x67},
+        KeyEventCase{"us", 79, kNumLock | kShift, 0x24}, KeyEventCase{"us", 91, kNumLock, 0x6E},
+        KeyEventCase{"fr", 90, kNumLock, 0x60}, KeyEventCase{"us", 63, kNumLock, 0x6A},
+        // Keys that share a virtual key with another keep it; E0 keys are their own.
+        KeyEventCase{"us", 104, 0, 0x0D}, KeyEventCase{"us", 110, kNumLock, 0x24},
+        // Key numbers without a key the system knows.
+        KeyEventCase{"us", 0, 0, 0}, KeyEventCase{"us", 7, 0, 0}, KeyEventCase{"us", 255, 0, 0}));
+
 struct CharactersCase {
     std::string layout;
     std::uint32_t scanCode;

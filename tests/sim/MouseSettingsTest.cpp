@@ -5,8 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "device/model/SettingsReports.h"
 #include "SimSupport.h"
+#include "device/model/SettingsReports.h"
+#include "sim/ExpectedSettings.h"
 
 namespace orvex::sim {
 namespace {
@@ -44,6 +45,53 @@ TEST(MouseSettings, MacroReportIsKeptUnderItsButton) {
     EXPECT_EQ(settings.macros[4]->loopCount, 1);
     const std::vector<std::array<std::uint8_t, 2>> pairs{{0x03, 0x04}, {0x8B, 0x04}, {0x07, 0x03}};
     EXPECT_EQ(settings.macros[4]->pairs, pairs);
+}
+
+// The program's encoder against the mouse's own reading of the protocol: profiles that between
+// them use every assignment kind, every lighting effect, stage values across the sensor's ranges
+// and long macros, sent in full, leave the mouse holding what it expects of each profile.
+TEST(MouseSettings, EveryFullApplyReadsBackAsTheProfile) {
+    const std::int32_t stageValues[] = {1, 6, 7, 100, 101, 199, 200, 201, 220, 221, 300, 301, 302, 340, 0, 17};
+    for (int first = 0; first < 256; first += static_cast<int>(kMouseButtonCount)) {
+        auto profile = DefaultProfile();
+        const int index = first / static_cast<int>(kMouseButtonCount);
+        for (std::size_t entry = 0; entry < kMouseButtonCount; ++entry) {
+            profile->buttons[entry].assignment = static_cast<std::uint8_t>((first + static_cast<int>(entry)) % 256);
+            profile->buttons[entry].shortcutModifiers = 0x05;
+            profile->buttons[entry].shortcutKey = static_cast<std::uint8_t>(entry + 4);
+        }
+        test::AssignMacro(*profile, 1 + index % 18, {{0x04, kActionPressed, 1271}, {0x05, kActionReleased, 0}});
+        profile->lightMode = index;
+        profile->brightness = 3;
+        profile->breathSpeed = index % 9;
+        profile->sleepTimer = 0x5A + index;
+        profile->pollingRate = index % 5;
+        profile->dpiStage = index % 8;
+        profile->angleSnap = index % 2;
+        for (std::size_t stage = 0; stage < kDpiStageCount; ++stage) {
+            profile->dpiValue[stage] = stageValues[(static_cast<std::size_t>(index) + stage) % std::size(stageValues)];
+        }
+
+        MouseSettings held = FactorySettings();
+        for (const Report& report : FullApplyReports(*profile)) {
+            ASSERT_EQ(ApplyReport(held, report), ReportError::None) << "profile " << index << ", report " << int{report[0]};
+        }
+        EXPECT_EQ(DescribeDifferences(held, SettingsOfProfile(*profile)), std::vector<std::string>{}) << "profile " << index;
+    }
+}
+
+TEST(MouseSettings, ALongMacroReadsBackAsTheProfile) {
+    auto profile = DefaultProfile();
+    ButtonSlot& slot = profile->buttons[2];
+    slot.assignment = kKindMacro;
+    slot.macroEventCount = 46;
+    for (std::size_t i = 0; i < kMacroEventCapacity; ++i) {
+        slot.macroEvents[i] = {static_cast<std::uint8_t>(4 + i), i % 2 == 0 ? kActionPressed : kActionReleased,
+                               static_cast<std::uint16_t>(i % 3 == 0 ? 2000 + 37 * i : 15 * i)};
+    }
+    MouseSettings held = FactorySettings();
+    ASSERT_EQ(ApplyReport(held, BuildMacroReport(*profile, 3)), ReportError::None);
+    EXPECT_EQ(held.macros[2], SettingsOfProfile(*profile).macros[2]);
 }
 
 struct BadReport {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "device/model/ProfileRecord.h"
@@ -31,6 +32,35 @@ inline std::unique_ptr<ProfileRecord> CustomProfile() {
     profile->buttons[9].assignment = 13;
     AssignMacro(*profile, 5, {{0x04, kActionPressed, 20}, {0x04, kActionReleased, 1500}});
     return profile;
+}
+
+// What the cable carries for a full apply of CustomProfile, written out byte by byte rather than
+// produced by the program's encoder; over the receiver the third macro chunk is tagged 0C.
+inline std::vector<std::string> CustomProfileWireLog(Channel channel) {
+    std::vector<std::string> lines{
+        "0C 0A 01 FE 01 FE 00 00 00 00",
+        "04 38 01 01 00 3F 04 04 12 25 B0 70 96 8D 00 00 00 00 00 00 00 01 00 00 "
+        "05 56 34 12 00 FF 00 00 00 FF FF 00 FF FF FF 00 00 FF FF FF FF FF FF FF "
+        "FF 01 11 57 00 00 00 00",
+        "05 0F 01 10 33 C5 00 FF 00 01 04 02 0C 00 00",
+        "06 09 01 04 FB 00 00 00 00",
+        "08 3B 01 02 00 00 03 00 00 04 00 00 08 00 00 12 00 05 0F 00 00 06 00 00 "
+        "05 00 00 10 00 09 0B 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 "
+        "01 00 00 0A 00 00 09 00 00 00 7F",
+        "09 40 05 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+        "00 00 00 00 00 03 03 04 8B 04 07 03 00 00 00 00 00 00 00 00 00 00 00 00 "
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+        "09 40 05 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+        "09 40 05 02 00 00 00 00 00 00 00 A4 00 00 00 00 00 00 00 00 00 00 00 00 "
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+    };
+    if (channel == Channel::Receiver) {
+        lines.back().replace(0, 5, "09 0C");
+    }
+    return lines;
 }
 
 // The three 64-byte chunks a macro report travels in over a HID channel.

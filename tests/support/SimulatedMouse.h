@@ -1,7 +1,6 @@
 #pragma once
 
 #include <dlfcn.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "device/model/ProfileRecord.h"
 #include "device/model/RecordImage.h"
 #include "sim/ControlSocket.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 namespace orvex::test {
@@ -19,16 +19,15 @@ namespace orvex::test {
 // channels plugged in at start, a report log and a control socket in a folder of its own. It
 // keeps the fake loaded, so the mouse outlives driver libraries loaded and released during the
 // test. Make it before anything loads the driver libraries, and end it after they are released:
-// it then drops the mouse, and the next test starts afresh.
+// it then drops the mouse, puts the environment back as it was, and the next test starts afresh.
 class SimulatedMouse {
 public:
-    explicit SimulatedMouse(const std::string& channels, const std::string& batteryIntervalMs = "3600000") {
-        ::setenv("ORVEX_SIM", channels.c_str(), 1);
-        ::setenv("ORVEX_SIM_LOG", (folder_ / "reports.log").c_str(), 1);
-        ::setenv("ORVEX_SIM_CONTROL", (folder_ / "control").c_str(), 1);
-        ::setenv("ORVEX_SIM_BATTERY_MS", batteryIntervalMs.c_str(), 1);
-        hidapi_ = ::dlopen("libhidapi-hidraw.so.0", RTLD_NOW);
-    }
+    explicit SimulatedMouse(const std::string& channels, const std::string& batteryIntervalMs = "3600000")
+        : channels_("ORVEX_SIM", channels),
+          log_("ORVEX_SIM_LOG", (folder_ / "reports.log").string()),
+          control_("ORVEX_SIM_CONTROL", (folder_ / "control").string()),
+          batteryInterval_("ORVEX_SIM_BATTERY_MS", batteryIntervalMs),
+          hidapi_(::dlopen("libhidapi-hidraw.so.0", RTLD_NOW)) {}
     ~SimulatedMouse() {
         if (hidapi_ != nullptr) {
             // hid_exit drops the mouse, no handle being open any more.
@@ -71,7 +70,11 @@ public:
 
 private:
     TempDir folder_;
-    void* hidapi_ = nullptr;
+    ScopedEnvironmentVariable channels_;
+    ScopedEnvironmentVariable log_;
+    ScopedEnvironmentVariable control_;
+    ScopedEnvironmentVariable batteryInterval_;
+    void* hidapi_;
 };
 
 }  // namespace orvex::test

@@ -28,6 +28,7 @@
 
 #include "ToolkitFixture.h"
 #include "platform/linux/QtEventLoop.h"
+#include "support/QtApplication.h"
 #include "support/TempDir.h"
 #include "toolkit/Controls.h"
 #include "toolkit/MenuWindow.h"
@@ -43,25 +44,8 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-// Qt allows one application per process. It is made before the first test and ends after the
-// last one, before static destruction (which would end it after Qt's own statics).
-class QtApplication final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        application_ = std::make_unique<QApplication>(argc_, argv_.data());
-        EXPECT_TRUE(qt::ApplyApplicationStyle(*application_, std::filesystem::path(ORVEX_SOURCE_DIR) / "res"));
-    }
-    void TearDown() override { application_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[17] = "toolkit_qt_tests";
-    std::array<char*, 2> argv_{name_, nullptr};
-    std::unique_ptr<QApplication> application_;
-};
-
 [[maybe_unused]] const ::testing::Environment* const kQtApplication =
-    ::testing::AddGlobalTestEnvironment(new QtApplication);
+    ::testing::AddGlobalTestEnvironment(new orvex::test::QtApplication("toolkit_qt_tests"));
 
 // The notifications of a window without the pointer's, which depend on how the test moves it.
 std::vector<std::string> WithoutHover(const std::vector<std::string>& notifications) {

@@ -6,13 +6,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <sstream>
+#include <streambuf>
 #include <thread>
 #include <vector>
 
@@ -40,9 +43,12 @@ struct CommandResult {
     std::string err;
 };
 
-// Runs orvexctl with the given keyboard layout active.
-CommandResult Orvexctl(std::vector<std::string> arguments, const std::string& layout = "us") {
-    std::ostringstream out;
+// Runs orvexctl with the given keyboard layout active; its standard output also goes to watcher
+// when one is given.
+CommandResult Orvexctl(std::vector<std::string> arguments, const std::string& layout = "us",
+                       std::ostream* watcher = nullptr) {
+    std::ostringstream collected;
+    std::ostream& out = watcher != nullptr ? *watcher : collected;
     std::ostringstream err;
     const CommandEnvironment environment{
         .out = out,
@@ -57,8 +63,45 @@ CommandResult Orvexctl(std::vector<std::string> arguments, const std::string& la
         },
     };
     const int exitCode = RunOrvexctl(arguments, environment);
-    return {exitCode, out.str(), err.str()};
+    return {exitCode, collected.str(), err.str()};
 }
+
+// An output stream another thread can wait on: keeps what is written and wakes whoever waits
+// for a piece of text.
+class WatchedOutput final : public std::streambuf {
+public:
+    // True once text has been written; false when it was not within ten seconds.
+    bool WaitFor(const std::string& text) {
+        std::unique_lock lock(mutex_);
+        return written_.wait_for(lock, std::chrono::seconds(10), [&] { return text_.find(text) != std::string::npos; });
+    }
+    std::string Text() const {
+        const std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+protected:
+    int_type overflow(int_type character) override {
+        if (!traits_type::eq_int_type(character, traits_type::eof())) {
+            const char c = traits_type::to_char_type(character);
+            xsputn(&c, 1);
+        }
+        return traits_type::not_eof(character);
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        {
+            const std::lock_guard lock(mutex_);
+            text_.append(text, static_cast<std::size_t>(count));
+        }
+        written_.notify_all();
+        return count;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable written_;
+    std::string text_;
+};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -570,22 +613,27 @@ TEST(OrvexctlMouseTest, ApplyWithoutAMouseFails) {
 
 TEST(OrvexctlMouseTest, StatusShowsTheConnectionAndTheMousesMessages) {
     const test::SimulatedMouse mouse("receiver", "200");
-    std::thread buttons([&mouse] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        mouse.Control("dpi-stage 3");
-        mouse.Control("light-effect 4");
+    WatchedOutput output;
+    std::ostream out(&output);
+    std::thread buttons([&] {
+        // The buttons are pressed once the command follows the mouse, however long it took to start.
+        if (output.WaitFor("(mouse online)")) {
+            mouse.Control("dpi-stage 3");
+            mouse.Control("light-effect 4");
+        }
     });
-    const CommandResult run = Orvexctl({"status", "--seconds", "1"});
+    const CommandResult run = Orvexctl({"status", "--seconds", "3"}, "us", &out);
     buttons.join();
 
     EXPECT_EQ(run.exitCode, kExitOk) << run.err;
-    const std::vector<std::string> lines = Lines(run.out);
-    ASSERT_GE(lines.size(), 5u) << run.out;
+    const std::string text = output.Text();
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_GE(lines.size(), 5u) << text;
     EXPECT_EQ(lines[0], "connection: wired never attached, receiver attached (mouse offline), bluetooth absent, mouse asleep");
     EXPECT_EQ(lines[1], "receiver: battery 80% (discharging)");
     EXPECT_EQ(lines[2], "connection: wired never attached, receiver attached (mouse online), bluetooth absent, mouse awake");
-    EXPECT_THAT(run.out, HasSubstr("\nreceiver: DPI stage 3\n"));
-    EXPECT_THAT(run.out, HasSubstr("\nreceiver: lighting effect 4\n"));
+    EXPECT_THAT(text, HasSubstr("\nreceiver: DPI stage 3\n"));
+    EXPECT_THAT(text, HasSubstr("\nreceiver: lighting effect 4\n"));
 }
 
 TEST(OrvexctlMouseTest, ArgumentAndFileErrors) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -48,7 +49,8 @@ protected:
 
     void Save() {
         std::string error;
-        EXPECT_TRUE(store_.SaveProfileStore(profiles_, error)) << error;
+        EXPECT_TRUE(store_.SaveProfileStore(profiles_, error, std::bind_front(&ProfileSession::RunLocked, &session_)))
+            << error;
     }
 
     // The driver side: the receiver's mouse goes offline and back, the cable comes and goes. The

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,55 @@ TEST_F(ReportSenderTest, PausesPerChannel) {
         EXPECT_TRUE(rig.sender.SendReport(c.macro ? Macro() : Lighting())) << c.what;
         EXPECT_EQ(rig.clock.Pauses(), c.expected) << c.what;
     }
+}
+
+// A refused send still takes its pause where the protocol pauses after every try or chunk,
+// and is followed by no final pause when it was the last one.
+TEST_F(ReportSenderTest, RefusalsOnEachChannelKeepTheProtocolsPauses) {
+    struct RefusalCase {
+        std::string what;
+        Channels channels;
+        bool macro;
+        std::function<bool(std::size_t call)> refused;
+        std::size_t acknowledgedAfterCall;  // 0: the mouse does not acknowledge
+        bool sent;
+        Pauses expected;
+    };
+    const auto calls = [](std::initializer_list<std::size_t> numbers) {
+        return [numbers = std::vector<std::size_t>(numbers)](std::size_t call) {
+            return std::find(numbers.begin(), numbers.end(), call) != numbers.end();
+        };
+    };
+    const RefusalCase cases[] = {
+        {"wired macro, middle chunk refused", {1, 0, 0, 0}, true, calls({2}), 0, true, {200ms, 200ms, 500ms}},
+        {"wired macro, first two chunks refused", {1, 0, 0, 0}, true, calls({1, 2}), 0, true, {200ms, 500ms}},
+        {"receiver macro, first chunk refused", {0, 1, 1, 0}, true, calls({1}), 3, true,
+         {1000ms, 1000ms, 1000ms, 500ms}},
+        {"receiver macro, last chunk refused in the first pass", {0, 1, 1, 0}, true, calls({3}), 6, true,
+         {1000ms, 1000ms, 1000ms, 1000ms, 1000ms, 1000ms, 500ms}},
+        {"receiver macro, last chunk acknowledged but refused", {0, 1, 1, 0}, true, calls({3}), 3, false,
+         {1000ms, 1000ms, 1000ms}},
+        {"receiver report, first try refused", {0, 1, 1, 0}, false, calls({1}), 2, true, {500ms, 500ms, 500ms}},
+        {"receiver report, last try refused", {0, 1, 1, 0}, false, calls({2}), 2, false, {500ms, 500ms}},
+    };
+    for (const RefusalCase& c : cases) {
+        Rig rig(c.channels);
+        test::FakeFeatureChannel& channel = c.channels.wired == 1 ? rig.wired : rig.receiver;
+        channel.answer = [&c](std::size_t call, std::span<const std::uint8_t>) { return !c.refused(call); };
+        if (c.acknowledgedAfterCall != 0) {
+            rig.AcknowledgeAfter(c.acknowledgedAfterCall);
+        }
+        EXPECT_EQ(rig.sender.SendReport(c.macro ? Macro() : Lighting()), c.sent) << c.what;
+        EXPECT_EQ(rig.clock.Pauses(), c.expected) << c.what;
+    }
+}
+
+TEST_F(ReportSenderTest, ARefusedBluetoothWriteIsNotRepeatedNorFollowedByAPause) {
+    Rig rig({0, 0, 0, 1});
+    rig.ble.accepts = false;
+    EXPECT_EQ(rig.sender.Send(Macro()), (SendOutcome{TransportChannel::Bluetooth, false}));
+    EXPECT_THAT(rig.ble.written, ElementsAre(Macro()));
+    EXPECT_THAT(rig.clock.Pauses(), IsEmpty());
 }
 
 TEST_F(ReportSenderTest, BluetoothTakesTheMacroReportWhole) {

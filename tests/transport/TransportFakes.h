@@ -55,9 +55,10 @@ class FakeBluetoothChannel final : public BluetoothReportChannel {
 public:
     bool WriteReport(std::span<const std::uint8_t> report) override {
         written.emplace_back(report.begin(), report.end());
-        return true;
+        return accepts;
     }
     std::vector<Report> written;
+    bool accepts = true;
 };
 
 // The page's side of an apply, counted; safe to use from the worker while others read.

@@ -4,9 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,9 +17,7 @@
 #include "device/model/ApplyEngine.h"
 #include "device/model/ProfileSession.h"
 #include "device/transport/HeadlessLink.h"
-#include "platform/SteadyClock.h"
 #include "platform/fake/VirtualClock.h"
-#include "sim/HexText.h"
 #include "sim/SimSupport.h"
 #include "support/SimulatedMouse.h"
 
@@ -28,14 +29,6 @@ using ::testing::Each;
 using ::testing::Field;
 
 constexpr auto kPatience = 10s;
-
-std::vector<std::string> HexLines(const std::vector<Report>& reports) {
-    std::vector<std::string> lines;
-    for (const Report& report : reports) {
-        lines.push_back(sim::HexText(report));
-    }
-    return lines;
-}
 
 // Records the channel and outcome of every report on its way to the sender.
 class OutcomeRecorder final : public ReportSink {
@@ -65,22 +58,78 @@ bool IsAccepted(const HeadlessLink::Event& event) {
     return event.action == std::optional<StatusAction>(Acknowledgement{true});
 }
 
-// The one test in real time: the receiver's pauses are the mouse's; about nine seconds.
+// Reports the mouse has received whole: every line of its log but the first two chunks of a
+// macro, which it answers only once the third is in.
+std::size_t WholeReports(const std::vector<std::string>& log) {
+    return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [](const std::string& line) {
+        const bool earlyChunk = line.starts_with("09 40 ") && (line.substr(9, 2) == "00" || line.substr(9, 2) == "01");
+        return !earlyChunk;
+    }));
+}
+
+// A virtual clock for the sender over the receiver: each pause, instead of taking its time,
+// lasts until the link has taken the mouse's acceptance of every report the mouse has received
+// whole, as it does within the real pause. So the test neither waits for the pauses nor fails
+// when a busy machine delays an answer.
+class AcknowledgementPacedClock final : public platform::Clock {
+public:
+    explicit AcknowledgementPacedClock(const test::SimulatedMouse& mouse) : mouse_(mouse) {}
+
+    [[nodiscard]] TimePoint Now() const override { return virtual_.Now(); }
+    void SleepFor(Duration duration) override {
+        virtual_.SleepFor(duration);
+        const std::size_t received = WholeReports(mouse_.LogLines());
+        std::unique_lock lock(mutex_);
+        answered_.wait_for(lock, kPatience, [&] { return accepted_ >= received; });
+    }
+
+    // Called by the link for each acceptance it has followed.
+    void Accepted() {
+        {
+            const std::lock_guard lock(mutex_);
+            ++accepted_;
+        }
+        answered_.notify_all();
+    }
+    [[nodiscard]] std::size_t AcceptedCount() const {
+        const std::lock_guard lock(mutex_);
+        return accepted_;
+    }
+    [[nodiscard]] std::vector<Duration> Pauses() const { return virtual_.Pauses(); }
+
+private:
+    const test::SimulatedMouse& mouse_;
+    platform::fake::VirtualClock virtual_;
+    mutable std::mutex mutex_;
+    std::condition_variable answered_;
+    std::size_t accepted_ = 0;
+};
+
 TEST(TransportIntegration, AFullApplyOverTheReceiverGoesReportByReportEachAcknowledged) {
     const test::SimulatedMouse mouse("receiver", "100");
-    platform::SteadyClock clock;
-    std::atomic<int> accepted{0};
-    HeadlessLink link(clock, [&accepted](const HeadlessLink::Event& event, const ConnectionMode&) { accepted += IsAccepted(event) ? 1 : 0; });
+    AcknowledgementPacedClock clock(mouse);
+    HeadlessLink link(clock, [&clock](const HeadlessLink::Event& event, const ConnectionMode&) {
+        if (IsAccepted(event)) {
+            clock.Accepted();
+        }
+    });
     ASSERT_TRUE(link.WaitForChannel(kPatience)) << "the receiver's mouse never reported its battery";
     const auto profile = sim::test::CustomProfile();
     OutcomeRecorder recorder(link.Sender());
 
     FullApply(*profile, recorder);
 
-    const std::vector<Report> wire = sim::test::FullApplyOver(sim::Channel::Receiver, *profile);
-    EXPECT_EQ(mouse.LogLines(), HexLines(wire)) << "every report (every chunk) sent once";
-    EXPECT_EQ(accepted, 6);
+    EXPECT_EQ(mouse.LogLines(), sim::test::CustomProfileWireLog(sim::Channel::Receiver))
+        << "every report (every chunk) sent once";
+    EXPECT_EQ(clock.AcceptedCount(), 6u);
     EXPECT_THAT(recorder.outcomes, Each(SendOutcome{TransportChannel::Receiver, true}));
+    using Pauses = std::vector<platform::Clock::Duration>;
+    Pauses expected;
+    for (int report = 0; report < 5; ++report) {
+        expected.insert(expected.end(), {500ms, 500ms});  // the try, then the final pause
+    }
+    expected.insert(expected.end(), {1000ms, 1000ms, 1000ms, 500ms});  // the macro's three chunks
+    EXPECT_EQ(clock.Pauses(), expected);
     EXPECT_EQ(mouse.Compare(*profile), "ok");
 }
 
@@ -95,7 +144,7 @@ TEST(TransportIntegration, WithTheCableInEverythingGoesOverTheCable) {
 
     FullApply(*profile, recorder);
 
-    EXPECT_EQ(mouse.LogLines(), HexLines(sim::test::FullApplyOver(sim::Channel::Wired, *profile)));
+    EXPECT_EQ(mouse.LogLines(), sim::test::CustomProfileWireLog(sim::Channel::Wired));
     EXPECT_THAT(recorder.outcomes, Each(SendOutcome{TransportChannel::Wired, true}));
     EXPECT_EQ(mouse.Compare(*profile), "ok");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,12 @@ protected:
     void SetUp() override {
         ShippedToolkitTest::SetUp();
         ASSERT_TRUE(host_.Create(toolkit_, nullptr));
+        host_.AddVirtualWindow(std::string(CMS_1_Page::kVirtualWindow), page_);
         page_.Attach(host_, hookTable_, test::XkbLayout("us"));
         page_.Init(data_ / "no-libraries");
     }
+
+    void TearDown() override { host_.RemoveVirtualWindow(CMS_1_Page::kVirtualWindow); }
 
     [[nodiscard]] toolkit::List& ProfileList() { return *host_.FindControl<toolkit::List>("ms_1_list_profile"); }
 
@@ -167,6 +171,46 @@ TEST_F(PageTest, TheStartUpLoadShowsTheCurrentProfile) {
               texts.Text("keyboard_ctrl_text") + "+" + texts.Text("keyboard_alt_text") + "+A");
     EXPECT_EQ(shown("ms_1_btn_key_4"), texts.Text("assign_macro_text") + "Combo_1");
     EXPECT_EQ(shown("ms_1_btn_key_5"), "");
+}
+
+// A damaged store or a foreign profile file can hold any 32-bit value in any field: the page
+// shows what an apply would set, and every computation stays defined (the sanitizer build
+// aborts on an overflow).
+TEST_F(PageTest, ValuesOutOfEveryRangeShowWithoutOverflow) {
+    constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
+    LoadEditedProfile(data_.path(), page_, [](ProfileRecord& profile) {
+        profile.dpiValue = {kLowest, -1, 0, 200, 221, 340, 341, kHighest};
+        profile.dpiStage = kHighest;
+        profile.pollingRate = kLowest;
+        profile.liftOffDistance = kHighest;
+        profile.rippleControl = kLowest;
+        profile.angleSnap = -1;
+        profile.lightMode = kLowest;
+        profile.lightModeBle = kHighest;
+        profile.brightness = kHighest;
+        profile.breathSpeed = kLowest;
+        profile.sleepTimer = kLowest;
+        profile.lightOffTimer = kHighest;
+        profile.keyDebounce = kHighest;
+        profile.lightColor = 0xFFFFFFFF;
+        profile.buttons[0].assignment = 0xFF;
+    });
+    const auto shown = [&](const std::string& name) { return user_.TextOf(host_, name); };
+    const std::vector<std::string> dpi{"0", "0", "0", "10000", "12100", "24000", "24000", "24000"};
+    for (std::size_t stage = 0; stage < dpi.size(); ++stage) {
+        EXPECT_EQ(shown("ms_1_label_dpi_" + std::to_string(stage + 1)), dpi[stage]) << stage;
+    }
+    EXPECT_EQ(shown("ms_1_label_key_debounce"), "510 MS") << "the low byte the mouse is sent";
+    EXPECT_FALSE(host_.FindControl<toolkit::Option>("ms_1_option_dpi_step_1")->IsSelected() &&
+                 host_.FindControl<toolkit::Option>("ms_1_option_dpi_step_2")->IsSelected());
+
+    // Editing and applying such a record stays defined as well.
+    user_.TypeText(host_, "ms_1_edit_dpi_8", "99999999999");
+    user_.LeaveFocus(host_);
+    EXPECT_EQ(page_.CurrentProfile()->dpiValue[7], 220);
+    user_.Click(host_, "ms_1_apply_btn");
+    loop_.RunPending();
 }
 
 TEST_F(PageTest, TheChargingDisplaySweepsThePowerBarAndStartsAgain) {

@@ -26,9 +26,8 @@ void ApplyEngine::ApplyChanges() {
     }
     ui_.StartReceiverWatchdog(kReceiverWatchdogInterval);
     if (plan) {
-        const ProfileSession::Access access = session_.Lock();
-        access.SaveStore();
-        access.Applied() = *snapshot_;
+        session_.Lock().Applied() = *snapshot_;
+        session_.SaveStore();
     }
     ui_.ShowApplyRing(false);
 }

@@ -33,9 +33,10 @@ public:
 // Locking: the comparison works on a snapshot of the current profile taken under the session
 // lock, together with the full-apply flag, which the snapshot consumes. The reports are built
 // from the snapshot and sent without the lock, because a send takes up to tens of seconds and
-// the user keeps editing meanwhile. Afterwards, under the lock again, the store is saved and the
-// snapshot (what was sent, not the profile as it is now) becomes the applied copy, so an edit
-// made during the send still differs from it and goes out with the next apply. A full-apply
+// the user keeps editing meanwhile. Afterwards, under the lock again, the snapshot (what was
+// sent, not the profile as it is now) becomes the applied copy, so an edit made during the send
+// still differs from it and goes out with the next apply; then the store is saved, which holds
+// the lock only while it copies the profiles. A full-apply
 // request made during the send stays set for the next apply for the same reason.
 class ApplyEngine {
 public:

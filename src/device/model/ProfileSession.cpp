@@ -4,10 +4,17 @@
 
 namespace orvex {
 
-ProfileSession::ProfileSession(SaveStore saveStore)
-    : saveStore_(std::move(saveStore)), applied_(std::make_unique<ProfileRecord>()) {}
+ProfileSession::ProfileSession(StoreWriter saveStore, RequestSave requestSave)
+    : saveStore_(std::move(saveStore)),
+      requestSave_(std::move(requestSave)),
+      applied_(std::make_unique<ProfileRecord>()) {}
 
 ProfileSession::Access ProfileSession::Lock() { return Access(*this); }
+
+void ProfileSession::RunLocked(const std::function<void()>& work) {
+    const Access access = Lock();
+    work();
+}
 
 bool ProfileSession::EditCurrent(const std::function<void(ProfileRecord&)>& change) {
     const Access access = Lock();
@@ -20,14 +27,20 @@ bool ProfileSession::EditCurrent(const std::function<void(ProfileRecord&)>& chan
 }
 
 bool ProfileSession::FollowDevice(const std::function<void(ProfileRecord&)>& change) {
-    const Access access = Lock();
-    ProfileRecord* const current = access.Current();
-    if (current == nullptr) {
-        return false;
+    {
+        const Access access = Lock();
+        ProfileRecord* const current = access.Current();
+        if (current == nullptr) {
+            return false;
+        }
+        change(*current);
+        access.TakeCurrentAsApplied();
     }
-    change(*current);
-    access.TakeCurrentAsApplied();
-    access.SaveStore();
+    if (requestSave_) {
+        requestSave_();
+    } else {
+        saveStore_();
+    }
     return true;
 }
 

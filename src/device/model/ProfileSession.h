@@ -10,40 +10,53 @@ namespace orvex {
 
 // The profile state shared by the user-interface thread, the apply worker and the status
 // handling, behind one mutex: the current profile (the record the page edits, owned by the
-// profile list), the applied copy (what the mouse was last sent or reported), the full-apply
-// flag, and the store file, whose save runs under the same lock.
+// profile list), the applied copy (what the mouse was last sent or reported) and the
+// full-apply flag.
 //
 // Rules for the users:
 // - Every write of the current profile, of the profile list it lives in, of the selection and of
 //   the flag happens under Lock(). The writers of the current profile (edits, selection, status
 //   tails; Bluetooth status is posted to that thread first) all run on the user-interface
 //   thread, so that thread may read it without the lock; every other thread locks to read it.
-// - The lock is held for copies, comparisons and the save only, never while a report is sent:
-//   the user-interface thread never waits for the mouse.
+// - The lock is held for copies and comparisons only, never while a report is sent or a file
+//   is written: the user-interface thread never waits for the mouse or the disk.
+// - The store is saved by the thread that sends (the apply worker): the save copies the list
+//   under the lock and writes the copy without it.
 class ProfileSession {
 public:
-    // Rewrites the profile store from the profile list; called with the lock held.
-    using SaveStore = std::function<void()>;
+    // Rewrites the profile store from the profile list. Called without the lock; it holds the
+    // lock (RunLocked) only while it copies the list.
+    using StoreWriter = std::function<void()>;
+    // Has the store saved on the saving thread and returns at once.
+    using RequestSave = std::function<void()>;
 
     class Access;
 
-    explicit ProfileSession(SaveStore saveStore);
+    // Without requestSave, a save requested is done at once on the requesting thread.
+    explicit ProfileSession(StoreWriter saveStore, RequestSave requestSave = {});
 
     // Holds the lock for as long as the returned access lives.
     [[nodiscard]] Access Lock();
+    // Runs work with the lock held.
+    void RunLocked(const std::function<void()>& work);
+
+    // Saves the store on the calling thread; the caller holds no lock.
+    void SaveStore() const { saveStore_(); }
 
     // An edit of the user: changes the current profile under the lock. False, and nothing done,
     // while there is no current profile.
     bool EditCurrent(const std::function<void(ProfileRecord&)>& change);
 
-    // The tail of a change the mouse reports about itself: change the current profile, take it
-    // as the applied copy (dropping unapplied edits, which the mouse's state overrides) and save
-    // the store. False, and nothing done, while there is no current profile.
+    // The tail of a change the mouse reports about itself: change the current profile and take
+    // it as the applied copy (dropping unapplied edits, which the mouse's state overrides) under
+    // the lock, then request a save of the store. False, and nothing done, while there is no
+    // current profile.
     bool FollowDevice(const std::function<void(ProfileRecord&)>& change);
 
 private:
     std::mutex mutex_;
-    SaveStore saveStore_;
+    StoreWriter saveStore_;
+    RequestSave requestSave_;
     ProfileRecord* current_ = nullptr;
     std::unique_ptr<ProfileRecord> applied_;
     // A session that has applied nothing yet sends every section with its first apply.
@@ -63,8 +76,6 @@ public:
 
     [[nodiscard]] bool FullApplyPending() const { return session_->fullApplyPending_; }
     void SetFullApplyPending(bool pending) { session_->fullApplyPending_ = pending; }
-
-    void SaveStore() const { session_->saveStore_(); }
 
 private:
     friend class ProfileSession;

@@ -5,14 +5,17 @@
 namespace orvex {
 
 ApplyWorker::ApplyWorker(platform::ThreadQueue& queue, const ConnectionMode& connection,
-                         std::function<void()> applyChanges)
+                         std::function<void()> applyChanges, std::function<void()> saveStore)
     : connection_(connection),
       applyChanges_(std::move(applyChanges)),
+      saveStore_(std::move(saveStore)),
       thread_(queue, [this](const platform::Message& message) { Handle(message); }) {}
 
 void ApplyWorker::Handle(const platform::Message& message) {
     if (message.id == kApplyNowMessage && connection_.AnyChannelAttached()) {
         applyChanges_();
+    } else if (message.id == kSaveStoreMessage && saveStore_) {
+        saveStore_();
     }
 }
 

@@ -12,6 +12,12 @@ constexpr KeyPosition Fixed(std::uint32_t scanCode, std::uint32_t evdevCode, std
     return {scanCode, evdevCode, KeyRole::Fixed, virtualKey, alternateVirtualKey};
 }
 
+// A keypad key: its navigation key, and its digit (or decimal point) while Num Lock is on.
+constexpr KeyPosition Keypad(std::uint32_t scanCode, std::uint32_t evdevCode, std::uint32_t navigationVirtualKey,
+                             std::uint32_t numLockVirtualKey) {
+    return {scanCode, evdevCode, KeyRole::Keypad, navigationVirtualKey, numLockVirtualKey};
+}
+
 constexpr KeyPosition Character(std::uint32_t scanCode, std::uint32_t evdevCode, std::uint32_t usVirtualKey) {
     return {scanCode, evdevCode, KeyRole::Character, usVirtualKey, 0};
 }
@@ -87,19 +93,19 @@ constexpr std::array kPositions{
     Fixed(0x44, KEY_F10, 0x79),
     Fixed(0x45, KEY_NUMLOCK, 0x90),
     Fixed(0x46, KEY_SCROLLLOCK, 0x91),
-    Fixed(0x47, KEY_KP7, 0x24, 0x67),
-    Fixed(0x48, KEY_KP8, 0x26, 0x68),
-    Fixed(0x49, KEY_KP9, 0x21, 0x69),
+    Keypad(0x47, KEY_KP7, 0x24, 0x67),
+    Keypad(0x48, KEY_KP8, 0x26, 0x68),
+    Keypad(0x49, KEY_KP9, 0x21, 0x69),
     Fixed(0x4A, KEY_KPMINUS, 0x6D),
-    Fixed(0x4B, KEY_KP4, 0x25, 0x64),
-    Fixed(0x4C, KEY_KP5, 0x0C, 0x65),
-    Fixed(0x4D, KEY_KP6, 0x27, 0x66),
+    Keypad(0x4B, KEY_KP4, 0x25, 0x64),
+    Keypad(0x4C, KEY_KP5, 0x0C, 0x65),
+    Keypad(0x4D, KEY_KP6, 0x27, 0x66),
     Fixed(0x4E, KEY_KPPLUS, 0x6B),
-    Fixed(0x4F, KEY_KP1, 0x23, 0x61),
-    Fixed(0x50, KEY_KP2, 0x28, 0x62),
-    Fixed(0x51, KEY_KP3, 0x22, 0x63),
-    Fixed(0x52, KEY_KP0, 0x2D, 0x60),
-    Fixed(0x53, KEY_KPDOT, 0x2E, 0x6E),
+    Keypad(0x4F, KEY_KP1, 0x23, 0x61),
+    Keypad(0x50, KEY_KP2, 0x28, 0x62),
+    Keypad(0x51, KEY_KP3, 0x22, 0x63),
+    Keypad(0x52, KEY_KP0, 0x2D, 0x60),
+    Keypad(0x53, KEY_KPDOT, 0x2E, 0x6E),
     Character(0x56, KEY_102ND, 0xE2),
     Fixed(0x57, KEY_F11, 0x7A),
     Fixed(0x58, KEY_F12, 0x7B),

@@ -1,5 +1,6 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 
+#include <linux/input-event-codes.h>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
@@ -80,6 +81,22 @@ State StateWith(xkb_keymap& keymap, xkb_mod_mask_t modifiers, xkb_layout_index_t
     return state;
 }
 
+// The real modifier (Mod2 as a rule) that Num Lock is mapped to: the one under which keypad 1
+// types its digit. Shift does that too, by inverting the keypad, and is left out.
+xkb_mod_mask_t NumLockModifiers(xkb_keymap& keymap, xkb_mod_mask_t shift, xkb_layout_index_t layoutIndex) {
+    constexpr xkb_mod_index_t kRealModifiers = 8;  // Shift, Lock, Control, Mod1..Mod5
+    constexpr xkb_keycode_t kKeypad1 = KEY_KP1 + kXkbKeycodeOffset;
+    xkb_mod_mask_t mask = 0;
+    for (xkb_mod_index_t index = 0; index < kRealModifiers; ++index) {
+        const xkb_mod_mask_t real = xkb_mod_mask_t{1} << index;
+        const State state = real == shift ? nullptr : StateWith(keymap, real, layoutIndex);
+        if (state && xkb_state_key_get_one_sym(state.get(), kKeypad1) == XKB_KEY_KP_1) {
+            mask |= real;
+        }
+    }
+    return mask;
+}
+
 std::string CharactersOfKey(xkb_state& state, xkb_keycode_t keycode) {
     const int length = xkb_state_key_get_utf8(&state, keycode, nullptr, 0);
     if (length <= 0) {
@@ -147,11 +164,11 @@ std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::FromKeymap(xkb_keymap& key
         const std::uint32_t virtualKey =
             position.role == KeyRole::Character ? *nextCharacterKey++ : position.virtualKey;
         if (virtualKey != 0) {
-            keys.push_back({position.scanCode, virtualKey, position.alternateVirtualKey,
-                            CharactersOfKey(*plain, position.evdevCode + kXkbKeycodeOffset)});
+            keys.push_back({&position, virtualKey, CharactersOfKey(*plain, position.evdevCode + kXkbKeycodeOffset)});
         }
     }
-    return std::unique_ptr<XkbKeyboardLayout>(new XkbKeyboardLayout(std::move(keys)));
+    const ModifierMasks modifiers{shiftMask, NumLockModifiers(keymap, shiftMask, layoutIndex)};
+    return std::unique_ptr<XkbKeyboardLayout>(new XkbKeyboardLayout(std::move(keys), modifiers));
 }
 
 std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::FromNames(const KeymapNames& names, std::string& error) {
@@ -213,20 +230,32 @@ const XkbKeyboardLayout::Key* XkbKeyboardLayout::FindVirtualKey(std::uint32_t vi
         return nullptr;
     }
     const auto found = std::find_if(keys_.begin(), keys_.end(), [virtualKey](const Key& key) {
-        return key.virtualKey == virtualKey || key.alternateVirtualKey == virtualKey;
+        return key.virtualKey == virtualKey || key.position->alternateVirtualKey == virtualKey;
     });
     return found == keys_.end() ? nullptr : &*found;
 }
 
 std::uint32_t XkbKeyboardLayout::ScanCodeOfVirtualKey(std::uint32_t virtualKey) const {
     const Key* key = FindVirtualKey(virtualKey);
-    return key == nullptr ? 0 : key->scanCode & 0xFF;
+    return key == nullptr ? 0 : key->position->scanCode & 0xFF;
 }
 
 std::uint32_t XkbKeyboardLayout::VirtualKeyOfScanCode(std::uint32_t scanCode) const {
-    const auto found =
-        std::find_if(keys_.begin(), keys_.end(), [scanCode](const Key& key) { return key.scanCode == scanCode; });
+    const auto found = std::find_if(keys_.begin(), keys_.end(),
+                                    [scanCode](const Key& key) { return key.position->scanCode == scanCode; });
     return found == keys_.end() ? 0 : found->virtualKey;
+}
+
+std::uint32_t XkbKeyboardLayout::VirtualKeyOfKeyEvent(std::uint32_t keycode, std::uint32_t modifiers) const {
+    const auto found = std::find_if(keys_.begin(), keys_.end(), [keycode](const Key& key) {
+        return key.position->evdevCode + kXkbKeycodeOffset == keycode;
+    });
+    if (found == keys_.end()) {
+        return 0;
+    }
+    const bool numLockDigit = (modifiers & modifiers_.numLock) != 0 && (modifiers & modifiers_.shift) == 0;
+    return found->position->role == KeyRole::Keypad && numLockDigit ? found->position->alternateVirtualKey
+                                                                     : found->virtualKey;
 }
 
 std::string XkbKeyboardLayout::CharactersOfVirtualKey(std::uint32_t virtualKey) const {

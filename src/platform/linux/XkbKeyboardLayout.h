@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/KeyboardLayout.h"
+#include "platform/linux/KeyPositions.h"
 
 struct xkb_keymap;
 
@@ -40,19 +41,30 @@ public:
     [[nodiscard]] std::uint32_t VirtualKeyOfScanCode(std::uint32_t scanCode) const override;
     [[nodiscard]] std::string CharactersOfVirtualKey(std::uint32_t virtualKey) const override;
 
+    // The virtual key of a key event of the X server: keycode is the X key number (Linux key
+    // code + 8), modifiers the real modifiers the event carries. Left and right modifiers stay
+    // apart; a keypad key gives its digit while Num Lock is on and Shift is not held, else its
+    // navigation key, as on Windows. 0 for a key without a virtual key.
+    [[nodiscard]] std::uint32_t VirtualKeyOfKeyEvent(std::uint32_t keycode, std::uint32_t modifiers) const;
+
 private:
     struct Key {
-        std::uint32_t scanCode;
+        const KeyPosition* position;
         std::uint32_t virtualKey;
-        std::uint32_t alternateVirtualKey;
         std::string characters;
     };
+    // The real modifiers that stand for Shift and for Num Lock in the keymap.
+    struct ModifierMasks {
+        std::uint32_t shift = 0;
+        std::uint32_t numLock = 0;
+    };
 
-    explicit XkbKeyboardLayout(std::vector<Key> keys) : keys_(std::move(keys)) {}
+    XkbKeyboardLayout(std::vector<Key> keys, ModifierMasks modifiers) : keys_(std::move(keys)), modifiers_(modifiers) {}
     static std::unique_ptr<XkbKeyboardLayout> FromKeymap(xkb_keymap& keymap, std::uint32_t layoutIndex);
     [[nodiscard]] const Key* FindVirtualKey(std::uint32_t virtualKey) const;
 
     std::vector<Key> keys_;  // in KeyPositions order, only positions with a virtual key
+    ModifierMasks modifiers_;
 };
 
 // Where the active layout is looked for.

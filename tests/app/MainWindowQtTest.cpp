@@ -1,0 +1,225 @@
+// The program's window as a user meets it: the main window on the Qt view (offscreen), the real
+// driver libraries and the virtual mouse on the cable behind the fake hidapi. Real clicks, key
+// presses and slider moves on the widgets reach the mouse as the reports they should, and
+// every control a user can operate carries a name that assistive technology reads.
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QThread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Startup.h"
+#include "device/transport/ConnectionMode.h"
+#include "platform/linux/QtEventLoop.h"
+#include "support/QtApplication.h"
+#include "support/SimulatedMouse.h"
+#include "support/TempDir.h"
+#include "support/XkbLayouts.h"
+#include "toolkit/ResourceManager.h"
+#include "toolkit/Toolkit.h"
+#include "toolkit/qt/QtFrontEnd.h"
+
+namespace orvex::app {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+[[maybe_unused]] const ::testing::Environment* const kQtApplication =
+    ::testing::AddGlobalTestEnvironment(new test::QtApplication("app_qt_tests"));
+
+const LocaleEnvironment kEnglishLocale{"", "", "en_US.UTF-8"};
+
+// The command byte of each report the mouse received, from its log of hex lines.
+std::vector<int> Commands(const std::vector<std::string>& logLines) {
+    std::vector<int> commands;
+    for (const std::string& line : logLines) {
+        commands.push_back(std::stoi(line.substr(0, 2), nullptr, 16));
+    }
+    return commands;
+}
+
+class MainWindowQtTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(toolkit_.LoadLanguage("lan/EN.xml"));
+        window_ = OpenMainWindow(toolkit_, {data_.path(), ORVEX_OUTPUT_DIR, kEnglishLocale, test::NewXkbLayout("us"),
+                                            true, BluetoothSystem{}});
+        ASSERT_TRUE(window_->IsOpen());
+        const ConnectionMode& connection = window_->Page().Connection();
+        ASSERT_TRUE(WaitUntil([&] { return connection.wiredState == ConnectionMode::kAttached && connection.deviceAsleep == 0; }))
+            << "the cable never attached";
+        window_->Show();
+        screen_.Flush();
+    }
+
+    void TearDown() override {
+        window_.reset();
+        QCoreApplication::processEvents();
+    }
+
+    // Runs the event loop until done holds; false when it did not within a generous time.
+    static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }
+        return true;
+    }
+    // Runs the event loop for a while: long enough for a delayed apply to fire and its reports to go.
+    static void Settle() { WaitUntil([] { return false; }, 800ms); }
+
+    template <class Widget>
+    Widget& WidgetNamed(std::string_view name) {
+        screen_.Flush();
+        const toolkit::Control* control = window_->FindControl(name);
+        EXPECT_NE(control, nullptr) << name;
+        auto* widget = control != nullptr ? dynamic_cast<Widget*>(screen_.WidgetOf(*control)) : nullptr;
+        EXPECT_NE(widget, nullptr) << name;
+        return *widget;
+    }
+
+    [[nodiscard]] std::vector<int> SentCommands() const { return Commands(mouse_.LogLines()); }
+    bool WaitForReports(std::size_t count) {
+        return WaitUntil([&] { return mouse_.LogLines().size() >= count; });
+    }
+
+    // Before the window: the driver libraries it loads find the mouse.
+    const test::SimulatedMouse mouse_{"wired"};
+    test::TempDir data_;
+    platform::QtEventLoop loop_;
+    toolkit::qt::QtFrontEnd screen_;
+    toolkit::Toolkit toolkit_{loop_, screen_, toolkit::ResourceManager(std::filesystem::path(ORVEX_SOURCE_DIR) / "res")};
+    std::unique_ptr<CMainWnd> window_;
+};
+
+TEST_F(MainWindowQtTest, WhatTheUserDoesReachesTheMouse) {
+    // The first apply after the start sends every section.
+    WidgetNamed<QSlider>("ms_1_slider_dpi_3").setValue(100);
+    EXPECT_EQ(WidgetNamed<QLineEdit>("ms_1_edit_dpi_3").text(), "5000");
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_apply_btn"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForReports(5));
+    EXPECT_THAT(SentCommands(), ElementsAre(0x0C, 0x04, 0x05, 0x06, 0x08));
+    const ProfileRecord& current = *window_->Page().CurrentProfile();
+    EXPECT_EQ(current.dpiValue[2], 100);
+    EXPECT_EQ(mouse_.Compare(current), "ok");
+
+    // A stage option applies at once, the DPI section alone.
+    QTest::mouseClick(&WidgetNamed<QRadioButton>("ms_1_option_dpi_step_5"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForReports(6));
+    Settle();
+    EXPECT_THAT(SentCommands(), ElementsAre(0x0C, 0x04, 0x05, 0x06, 0x08, 0x04));
+
+    // Two effects chosen within the pause: one lighting report.
+    QTest::mouseClick(&WidgetNamed<QAbstractButton>("ms_1_check_light"), Qt::LeftButton);
+    auto& effects = WidgetNamed<QComboBox>("ms_1_combo_light");
+    effects.setFocus();
+    QTest::keyClick(&effects, Qt::Key_Down);
+    QTest::keyClick(&effects, Qt::Key_Down);
+    ASSERT_TRUE(WaitForReports(7));
+    Settle();
+    EXPECT_THAT(SentCommands(), ElementsAre(0x0C, 0x04, 0x05, 0x06, 0x08, 0x04, 0x05));
+    EXPECT_EQ(mouse_.Compare(*window_->Page().CurrentProfile()), "ok");
+
+    // A typed DPI is rounded to a stage value when the edit is left, and waits for an apply.
+    auto& edit = WidgetNamed<QLineEdit>("ms_1_edit_dpi_4");
+    QTest::mouseClick(&edit, Qt::LeftButton);
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&edit, "12345");
+    QTest::keyClick(&edit, Qt::Key_Tab);
+    EXPECT_EQ(edit.text(), "12000");
+    EXPECT_EQ(window_->Page().CurrentProfile()->dpiValue[3], 220);
+    Settle();
+    EXPECT_EQ(mouse_.LogLines().size(), 7U) << "nothing sent";
+}
+
+// The interface of every widget below widget's, depth first.
+void CollectAccessible(QAccessibleInterface* interface, std::vector<QAccessibleInterface*>& all) {
+    if (interface == nullptr) {
+        return;
+    }
+    all.push_back(interface);
+    for (int index = 0; index < interface->childCount(); ++index) {
+        CollectAccessible(interface->child(index), all);
+    }
+}
+
+bool UserOperates(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::Slider:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControl) {
+    // Every section open, so that every control is in sight.
+    for (const char* section : {"ms_1_check_light", "ms_1_check_prate", "ms_1_check_mouse_attribute",
+                                "ms_1_check_power_setting", "ms_1_check_key_debounce", "ms_1_check_ripple_control",
+                                "ms_1_check_angle_snap"}) {
+        QTest::mouseClick(&WidgetNamed<QAbstractButton>(section), Qt::LeftButton);
+    }
+    screen_.Flush();
+    std::vector<QAccessibleInterface*> all;
+    CollectAccessible(QAccessible::queryAccessibleInterface(screen_.WidgetOf(*window_)), all);
+    std::vector<std::string> unnamed;
+    int operable = 0;
+    for (QAccessibleInterface* interface : all) {
+        if (!UserOperates(interface->role()) || interface->state().invisible) {
+            continue;
+        }
+        ++operable;
+        if (interface->text(QAccessible::Name).trimmed().isEmpty()) {
+            unnamed.push_back(interface->object()->objectName().toStdString());
+        }
+    }
+    EXPECT_GT(operable, 80);
+    EXPECT_THAT(unnamed, IsEmpty());
+
+    const auto nameOf = [&](std::string_view control) {
+        QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(&WidgetNamed<QWidget>(control));
+        return interface->text(QAccessible::Name).toStdString();
+    };
+    EXPECT_EQ(nameOf("ms_1_slider_dpi_3"), "DPI stage 3");
+    EXPECT_EQ(nameOf("ms_1_edit_dpi_3"), "DPI stage 3");
+    EXPECT_EQ(nameOf("ms_1_btn_dpi_color_3"), "Colour of DPI stage 3");
+    EXPECT_EQ(nameOf("min_btn"), "Minimise");
+    EXPECT_EQ(nameOf("ms_1_wired"), "Connected by cable");
+    EXPECT_EQ(nameOf("ms_1_progress_power"), "Battery");
+
+    // The names follow the language.
+    QComboBox& language = WidgetNamed<QComboBox>("combo_lan");
+    language.setFocus();
+    QTest::keyClick(&language, Qt::Key_Up);
+    EXPECT_EQ(window_->LanguageId(), 1);
+    EXPECT_EQ(nameOf("ms_1_slider_dpi_3"), "DPI 档位 3");
+}
+
+}  // namespace
+}  // namespace orvex::app

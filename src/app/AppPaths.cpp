@@ -29,14 +29,15 @@ std::filesystem::path GetAppDirectory() { return platform::ExecutableDirectory()
 
 std::filesystem::path ChooseDataDirectory(const DataDirectorySources& sources) {
     const std::filesystem::path userDataHome = UserDataHome(sources);
-    const std::filesystem::path base =
-        sources.appDirectoryWritable || userDataHome.empty() ? sources.appDirectory : userDataHome / "orvex";
+    const bool portable = sources.appDirectoryWritable && !sources.installed;
+    const std::filesystem::path base = portable || userDataHome.empty() ? sources.appDirectory : userDataHome / "orvex";
     return base / "Data" / "";
 }
 
 DataDirectorySources SystemDataDirectorySources() {
     const std::filesystem::path appDirectory = GetAppDirectory();
-    return {appDirectory, IsWritableFolder(appDirectory), EnvironmentVariable("XDG_DATA_HOME"), EnvironmentVariable("HOME")};
+    return {appDirectory, IsWritableFolder(appDirectory), EnvironmentVariable("XDG_DATA_HOME"),
+            EnvironmentVariable("HOME"), platform::RunningProgramFolders().installed};
 }
 
 bool IsWritableFolder(const std::filesystem::path& folder) {

@@ -14,12 +14,14 @@ struct DataDirectorySources {
     bool appDirectoryWritable = false;   // whether this user may create files there
     std::string xdgDataHome;             // $XDG_DATA_HOME, empty when unset
     std::string home;                    // $HOME, empty when unset
+    bool installed = false;              // the program runs from its installed layout
 };
 
-// The data folder, ending in a separator. A program in a folder its user may write to is
-// portable and keeps its data in "Data/" beside it; an installed one keeps it in "Data/" below
-// "$XDG_DATA_HOME/orvex" ("$HOME/.local/share/orvex" when XDG_DATA_HOME is unset or not an
-// absolute path). Without either variable the program's folder is used after all.
+// The data folder, ending in a separator. A program that is not installed and lies in a folder
+// its user may write to is portable and keeps its data in "Data/" beside it; any other keeps it
+// in "Data/" below "$XDG_DATA_HOME/orvex" ("$HOME/.local/share/orvex" when XDG_DATA_HOME is
+// unset or not an absolute path). Without either variable the program's folder is used after
+// all.
 std::filesystem::path ChooseDataDirectory(const DataDirectorySources& sources);
 
 // The sources as the running program finds them.

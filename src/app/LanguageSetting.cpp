@@ -4,16 +4,12 @@
 
 #include "app/Environment.h"
 #include "app/IniFile.h"
+#include "app/SettingsFile.h"
 
 namespace orvex::app {
 namespace {
 
-constexpr std::string_view kSection = "SETTING";
 constexpr std::string_view kKey = "lanId";
-
-std::filesystem::path SettingsFile(const std::filesystem::path& dataDirectory) {
-    return dataDirectory / "CONFIG.ini";
-}
 
 }  // namespace
 
@@ -22,11 +18,11 @@ std::string_view LanguageFileOf(int languageId) {
 }
 
 int ReadLanguageSetting(const std::filesystem::path& dataDirectory) {
-    return ReadIniInt(SettingsFile(dataDirectory), kSection, kKey, kLanguageNotChosen);
+    return ReadIniInt(SettingsFile(dataDirectory), kSettingsSection, kKey, kLanguageNotChosen);
 }
 
 bool SaveLanguageSetting(const std::filesystem::path& dataDirectory, int languageId, std::string& error) {
-    return WriteIniString(SettingsFile(dataDirectory), kSection, kKey, std::to_string(languageId), error);
+    return WriteIniString(SettingsFile(dataDirectory), kSettingsSection, kKey, std::to_string(languageId), error);
 }
 
 LocaleEnvironment SystemLocaleEnvironment() {

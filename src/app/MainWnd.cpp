@@ -30,7 +30,8 @@ void CMainWnd::InstanceRequestSink::OnMessage(const platform::Message& message) 
     window_.HandleCustomMessage(message, handled);
 }
 
-CMainWnd::CMainWnd(MainWindowEnvironment environment) : environment_(std::move(environment)) {
+CMainWnd::CMainWnd(MainWindowEnvironment environment)
+    : environment_(std::move(environment)), autostart_(environment_.dataDirectory, environment_.autostart) {
     if (environment_.keyboardLayout == nullptr) {
         platform::Trace("no keyboard layout could be built; keys are named without one");
         environment_.keyboardLayout = std::make_shared<platform::NoKeyboardLayout>();
@@ -60,6 +61,7 @@ void CMainWnd::InitWindow() {
     }
     ShowTitle();
 
+    autostart_.Refresh();
     hook_.Load(environment_.libraryDirectory);
     page_.LoadPageData(environment_.dataDirectory);
     page_.Mouse().RegisterDeviceNotifications();
@@ -232,11 +234,15 @@ void CMainWnd::OnTrayIcon(platform::LParam mouseMessage) {
     }
 }
 
+// The autostart switch is offered only where the program it starts can wait in a notification
+// area.
 void CMainWnd::OpenTrayMenu() {
     trayMenu_.reset();
     trayMenu_ = std::make_unique<toolkit::MenuWindow>(*this);
-    const toolkit::Point cursor = GetToolkit().GetFrontEnd().CursorPosition();
-    trayMenu_->Open("traymenu.xml", {cursor.x, cursor.y - kTrayMenuLift});
+    const toolkit::FrontEnd& frontEnd = GetToolkit().GetFrontEnd();
+    const toolkit::Point cursor = frontEnd.CursorPosition();
+    trayMenu_->Open("traymenu.xml", {cursor.x, cursor.y - kTrayMenuLift},
+                    {{"autostart", {.visible = frontEnd.HasNotificationArea(), .checked = autostart_.IsOn()}}});
 }
 
 void CMainWnd::OnMenuCommand(platform::WParam commandKey) {
@@ -251,11 +257,28 @@ void CMainWnd::OnMenuCommand(platform::WParam commandKey) {
         case MenuCommandTarget::Exit:
             Close();
             break;
+        case MenuCommandTarget::Autostart:
+            SwitchAutostart();
+            break;
         case MenuCommandTarget::Page:
             page_.OnAssignMenuCommand(command->name);
             break;
         case MenuCommandTarget::Ignored:
             break;
+    }
+}
+
+void CMainWnd::SwitchAutostart() {
+    std::string error;
+    if (!autostart_.Switch(!autostart_.IsOn(), error)) {
+        platform::Trace("autostart not switched: " + error);
+        ui::ShowWarning(*this, "autostart_failed_text");
+    }
+}
+
+void CMainWnd::StartInNotificationArea() {
+    if (GetToolkit().GetFrontEnd().HasNotificationArea()) {
+        Hide();
     }
 }
 

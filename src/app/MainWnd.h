@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/Autostart.h"
 #include "app/HookLibrary.h"
 #include "app/LanguageSetting.h"
 #include "platform/KeyboardLayout.h"
@@ -29,6 +30,8 @@ struct MainWindowEnvironment {
     // The Bluetooth stack and the start-up presence of the Bluetooth mouse; none in tests that
     // leave it out.
     BluetoothSystem bluetooth;
+    // The entry that starts the program with the desktop while the tray menu's switch is on.
+    AutostartEntry autostart = {};
 };
 
 // The program's main window (class "ORVEX", skin "main.xml", 800 x 572): the settings page,
@@ -58,6 +61,11 @@ public:
     // Receives the single-instance requests: each is handled as message 1037 before it returns.
     [[nodiscard]] platform::MessageSink& InstanceRequests() { return instanceRequests_; }
 
+    // Hides the window into the notification area, as a start with the desktop does; where there
+    // is none the window stays in sight.
+    void StartInNotificationArea();
+    [[nodiscard]] bool AutostartOn() const { return autostart_.IsOn(); }
+
 protected:
     void InitWindow() override;
     void Notify(const toolkit::Notification& notification) override;
@@ -85,6 +93,7 @@ private:
     void OnTrayIcon(platform::LParam mouseMessage);
     void OpenTrayMenu();
     void OnMenuCommand(platform::WParam commandKey);
+    void SwitchAutostart();
     void OnConnectionSummary();
     void CloseToNotificationArea();
     void ShowDpiPopup(int sliderUnits);
@@ -102,6 +111,7 @@ private:
     toolkit::TrayIcon trayIcon_;
     bool devicePresent_ = false;
     int languageId_ = 0;
+    AutostartSetting autostart_;
     ui::CMS_1_Page page_;
     // Not owned: the popup deletes itself once its window has ended.
     ui::CDPIMsg* dpiPopup_ = nullptr;

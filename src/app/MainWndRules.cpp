@@ -15,6 +15,9 @@ MenuCommandTarget RouteMenuCommand(std::string_view itemName) {
     if (name == "EXIT") {
         return MenuCommandTarget::Exit;
     }
+    if (name == "AUTOSTART") {
+        return MenuCommandTarget::Autostart;
+    }
     constexpr std::string_view kPagePrefix = "MS_1";
     const std::size_t compared = std::min(name.size(), kPagePrefix.size());
     if (std::string_view(name).substr(0, compared) == kPagePrefix.substr(0, compared)) {

@@ -13,6 +13,7 @@ namespace orvex::app {
 enum class MenuCommandTarget {
     ShowWindow,   // "configuration"
     Exit,         // "exit"
+    Autostart,    // "autostart": the "start with the desktop" switch
     Page,         // a name that agrees with "ms_1" over the length of the shorter of the two
     Ignored,
 };

@@ -4,6 +4,8 @@
 #include "app/Environment.h"
 #include "device/transport/SystemBluetooth.h"
 #include "platform/KeyboardLayout.h"
+#include "platform/ProgramPaths.h"
+#include "platform/Trace.h"
 
 namespace orvex::app {
 
@@ -37,8 +39,13 @@ bool MayRunAlone(const platform::SingleInstance& instance, const platform::DataF
 }
 
 MainWindowEnvironment SystemMainWindowEnvironment() {
-    return {GetDataDirectory(), GetAppDirectory(), SystemLocaleEnvironment(), platform::ActiveKeyboardLayout(),
-            !EnvironmentVariable("ORVEX_SIM").empty(), SystemBluetooth()};
+    return {GetDataDirectory(),
+            platform::RunningProgramFolders().libraries,
+            SystemLocaleEnvironment(),
+            platform::ActiveKeyboardLayout(),
+            !EnvironmentVariable("ORVEX_SIM").empty(),
+            SystemBluetooth(),
+            SystemAutostartEntry()};
 }
 
 std::unique_ptr<CMainWnd> OpenMainWindow(toolkit::Toolkit& toolkit, MainWindowEnvironment environment) {

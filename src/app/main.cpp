@@ -2,7 +2,9 @@
 // window on Qt's event loop, until the tray menu's "exit" ends it.
 //
 //   orvex                        the configurator
+//   orvex --tray                 the same, waiting in the notification area (a start with the desktop)
 //   orvex --screenshot FILE.png  renders the main window as it shows after start-up and ends
+//   orvex --help | --version     prints the usage or the version and ends
 
 #include <QApplication>
 #include <QWidget>
@@ -16,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "Version.h"
+#include "app/Autostart.h"
 #include "app/Startup.h"
 #include "app/StartupReport.h"
 #include "platform/DataFolderLock.h"
@@ -36,8 +40,18 @@ constexpr int kExitUsage = 2;
 constexpr int kExitNoDisplay = 3;
 constexpr int kExitScreenshotFailed = 4;
 
+constexpr std::string_view kUsage =
+    "usage: orvex [--tray]\n"
+    "       orvex --screenshot FILE.png\n"
+    "       orvex --help | --version\n"
+    "  --tray                 start in the notification area without showing the window\n"
+    "  --screenshot FILE.png  render the window as it shows after start-up into FILE.png and end\n";
+
 struct Options {
     std::optional<std::filesystem::path> screenshot;
+    bool inTray = false;
+    bool help = false;
+    bool version = false;
 };
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
@@ -46,6 +60,12 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         const std::string_view argument = argv[index];
         if (argument == "--screenshot" && index + 1 < argc) {
             options.screenshot = argv[++index];
+        } else if (argument == app::kTrayOption) {
+            options.inTray = true;
+        } else if (argument == "--help") {
+            options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else {
             return std::nullopt;
         }
@@ -83,7 +103,7 @@ void TraceCommandLineLength(int argc, char** argv) {
 
 int Run(const Options& options, int argc, char** argv, platform::SingleInstance* instance) {
     QApplication application(argc, argv);
-    const std::filesystem::path resources = platform::ExecutableDirectory() / "res";
+    const std::filesystem::path resources = platform::RunningProgramFolders().resources;
     toolkit::qt::ApplyApplicationStyle(application, resources);
     platform::QtEventLoop loop;
     toolkit::qt::QtFrontEnd screen;
@@ -100,6 +120,9 @@ int Run(const Options& options, int argc, char** argv, platform::SingleInstance*
         return app::kExitAnotherInstance;
     }
     std::unique_ptr<app::CMainWnd> window = app::OpenMainWindow(toolkit, std::move(environment));
+    if (options.inTray) {
+        window->StartInNotificationArea();
+    }
 
     if (options.screenshot) {
         screen.Flush();
@@ -126,8 +149,16 @@ int Run(const Options& options, int argc, char** argv, platform::SingleInstance*
 int main(int argc, char** argv) {
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
-        std::cerr << "usage: orvex [--screenshot FILE.png]\n";
+        std::cerr << kUsage;
         return kExitUsage;
+    }
+    if (options->help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (options->version) {
+        std::cout << "orvex " << kVersion << '\n';
+        return 0;
     }
     std::unique_ptr<platform::SingleInstance> instance;
     if (!options->screenshot) {

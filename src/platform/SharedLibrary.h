@@ -22,7 +22,8 @@ public:
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
     static SharedLibrary Load(const std::filesystem::path& file);
-    // Loads SharedLibraryFileName(baseName) from the folder of the running program.
+    // Loads SharedLibraryFileName(baseName) from the library folder of the running program
+    // (beside it in the build folder, its own folder when installed: ProgramPaths.h).
     static SharedLibrary LoadFromProgramFolder(std::string_view baseName);
 
     [[nodiscard]] bool IsLoaded() const { return handle_ != nullptr; }

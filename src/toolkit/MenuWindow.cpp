@@ -43,13 +43,23 @@ const MenuItem* FindIn(const std::vector<MenuItem>& items, std::string_view name
     return nullptr;
 }
 
+void ApplyStates(std::vector<MenuItem>& items, const MenuItemStates& states) {
+    for (MenuItem& item : items) {
+        if (const auto found = states.find(item.name); found != states.end()) {
+            item.visible = found->second.visible.value_or(item.visible);
+            item.checked = found->second.checked ? found->second.checked : item.checked;
+        }
+        ApplyStates(item.children, states);
+    }
+}
+
 }  // namespace
 
 MenuWindow::MenuWindow(WindowImplBase& owner) : owner_(owner) {}
 
 MenuWindow::~MenuWindow() { Close(); }
 
-bool MenuWindow::Open(std::string_view skinFile, Point position) {
+bool MenuWindow::Open(std::string_view skinFile, Point position, const MenuItemStates& states) {
     Close();
     if (!owner_.IsOpen()) {
         return false;
@@ -68,6 +78,7 @@ bool MenuWindow::Open(std::string_view skinFile, Point position) {
         itemHeight_ = reader.Int("itemheight").value_or(itemHeight_);
         reader.ReportUnknown();
         items_ = ReadItems(*document, document->Root(), diagnostics);
+        ApplyStates(items_, states);
     }
     if (diagnostics.Failed()) {
         platform::Trace("menu: " + diagnostics.Error());

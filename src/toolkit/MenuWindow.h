@@ -22,7 +22,15 @@
 //
 // The menu's top-left corner is at the point it was opened at (screen coordinates); its height
 // is itemheight for each visible item plus a 2-pixel border above and below.
+//
+// The program may change items for one opening, by name: hide or show them, or make them check
+// items with their state (a switch the user turns by choosing the item):
+//
+//   menu_->Open("traymenu.xml", position, {{"autostart", {.checked = autostartOn}}});
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +50,16 @@ struct MenuItem {
     std::string userData;
     bool visible = true;
     bool enabled = true;
+    std::optional<bool> checked;  // set for a check item: whether it shows its check mark
     std::vector<MenuItem> children;
 };
+
+// What the program changes of an item for one opening of its menu; unset fields keep the skin's.
+struct MenuItemState {
+    std::optional<bool> visible = std::nullopt;
+    std::optional<bool> checked = std::nullopt;
+};
+using MenuItemStates = std::map<std::string, MenuItemState, std::less<>>;
 
 class MenuWindow {
 public:
@@ -56,10 +72,10 @@ public:
     MenuWindow(const MenuWindow&) = delete;
     MenuWindow& operator=(const MenuWindow&) = delete;
 
-    // Loads the items of skinFile (relative to the resource folder) and opens the menu at
-    // position. False, with a trace, when the file cannot be used or the owner is not open; the
-    // menu stays closed.
-    bool Open(std::string_view skinFile, Point position);
+    // Loads the items of skinFile (relative to the resource folder), gives the items named in
+    // states their state, and opens the menu at position. False, with a trace, when the file
+    // cannot be used or the owner is not open; the menu stays closed.
+    bool Open(std::string_view skinFile, Point position, const MenuItemStates& states = {});
     [[nodiscard]] bool IsOpen() const { return open_; }
     void Close();
 

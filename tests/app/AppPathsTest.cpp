@@ -10,7 +10,7 @@
 namespace orvex::app {
 namespace {
 
-TEST(ChooseDataDirectory, PortableInAWritableProgramFolderOtherwiseBelowTheUserDataHome) {
+TEST(ChooseDataDirectory, PortableInAWritableBuildFolderOtherwiseBelowTheUserDataHome) {
     const struct {
         const char* what;
         DataDirectorySources sources;
@@ -22,6 +22,8 @@ TEST(ChooseDataDirectory, PortableInAWritableProgramFolderOtherwiseBelowTheUserD
         {"relative XDG_DATA_HOME is ignored", {"/opt/orvex/", false, "data", "/home/u"},
          "/home/u/.local/share/orvex/Data/"},
         {"neither variable", {"/opt/orvex/", false, "", ""}, "/opt/orvex/Data/"},
+        // root may write to /usr/bin, but an installed program never keeps data beside itself
+        {"installed in a writable folder", {"/usr/bin/", true, "", "/root", true}, "/root/.local/share/orvex/Data/"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ChooseDataDirectory(c.sources), c.expected) << c.what;

@@ -50,8 +50,8 @@ std::string ReadAll(const std::filesystem::path& file) {
 class MainWindowTest : public test::ShippedToolkitTest {
 protected:
     void Start(const LocaleEnvironment& locale = kEnglishLocale) {
-        window_ = OpenMainWindow(toolkit_,
-                                 {data_.path(), libraries_, locale, test::NewXkbLayout("us"), virtualMouse_, bluetooth_});
+        window_ = OpenMainWindow(toolkit_, {data_.path(), libraries_, locale, test::NewXkbLayout("us"), virtualMouse_,
+                                            bluetooth_, AutostartEntry(autostartFile_, "/opt/orvex/bin/orvex")});
         ASSERT_TRUE(window_->IsOpen());
         loop_.RunPending();
     }
@@ -86,6 +86,8 @@ protected:
 
     test::TempDir data_;
     std::filesystem::path libraries_ = data_ / "no-libraries";
+    test::TempDir config_;
+    std::filesystem::path autostartFile_ = config_ / "autostart/org.orvex.Orvex.desktop";
     bool virtualMouse_ = false;
     BluetoothSystem bluetooth_;
     std::unique_ptr<CMainWnd> window_;
@@ -122,7 +124,8 @@ TEST_F(MainWindowTest, AFirstStartInChinaChineseSpeaksChineseAndStoresIt) {
 }
 
 TEST_F(MainWindowTest, StartsWhenNoKeyboardLayoutCanBeBuilt) {
-    window_ = OpenMainWindow(toolkit_, {data_.path(), libraries_, kEnglishLocale, nullptr, virtualMouse_, bluetooth_});
+    window_ = OpenMainWindow(toolkit_, {data_.path(), libraries_, kEnglishLocale, nullptr, virtualMouse_, bluetooth_,
+                                        AutostartEntry(autostartFile_, "/opt/orvex/bin/orvex")});
     ASSERT_TRUE(window_->IsOpen());
     loop_.RunPending();
     ProfileRecord* profile = window_->Page().CurrentProfile();
@@ -259,6 +262,86 @@ TEST_F(MainWindowTest, TheTrayMenuOpensAboveThePointerAndOnlyOnce) {
     loop_.RunPending();
     EXPECT_EQ(screen_.OpenMenu(), nullptr) << "the first menu was replaced, not left open";
     EXPECT_TRUE(window_->IsVisible());
+}
+
+// The tray menu's autostart switch, as the user sees it when opening the menu.
+class MainWindowAutostartTest : public MainWindowTest {
+protected:
+    const toolkit::MenuItem& OpenAutostartItem() {
+        user_.ClickTrayIcon(toolkit::kRightButtonUp);
+        loop_.RunPending();
+        return *screen_.OpenMenu()->FindItem("autostart");
+    }
+
+    void ChooseAutostart() {
+        OpenAutostartItem();
+        user_.ChooseMenuItem("autostart");
+        loop_.RunPending();
+    }
+};
+
+TEST_F(MainWindowAutostartTest, IsOffUntilSwitchedOnAndThenKeptInTheSettingsFile) {
+    Start();
+    EXPECT_FALSE(window_->AutostartOn());
+    const toolkit::MenuItem& item = OpenAutostartItem();
+    EXPECT_TRUE(item.visible);
+    EXPECT_EQ(item.checked, false);
+    EXPECT_EQ(toolkit_.GetResources().TextOf(item.text), "Start with the Desktop");
+    EXPECT_FALSE(std::filesystem::exists(autostartFile_));
+
+    user_.ChooseMenuItem("autostart");
+    loop_.RunPending();
+    EXPECT_TRUE(window_->AutostartOn());
+    EXPECT_EQ(ReadAll(autostartFile_), AutostartEntryText("/opt/orvex/bin/orvex"));
+    EXPECT_EQ(Config(), "[SETTING]\nlanId=2\nautostart=1\n");
+    EXPECT_EQ(OpenAutostartItem().checked, true);
+
+    // The next start reads it back, and writes a deleted entry again.
+    window_.reset();
+    std::filesystem::remove(autostartFile_);
+    Start();
+    EXPECT_TRUE(window_->AutostartOn());
+    EXPECT_TRUE(std::filesystem::exists(autostartFile_));
+
+    ChooseAutostart();
+    EXPECT_FALSE(window_->AutostartOn());
+    EXPECT_FALSE(std::filesystem::exists(autostartFile_));
+    EXPECT_EQ(Config(), "[SETTING]\nlanId=2\nautostart=0\n");
+    EXPECT_TRUE(screen_.ModalHistory().empty());
+}
+
+TEST_F(MainWindowAutostartTest, AnEntryThatCannotBeWrittenIsReportedAndLeavesTheSettingOff) {
+    std::ofstream(config_ / "autostart") << "a file where the folder belongs";
+    Start();
+    screen_.AnswerNextModal([&](WindowImplBase& box) {
+        EXPECT_EQ(user_.TextOf(box, "warning"), toolkit_.GetResources().Text("autostart_failed_text"));
+        user_.Click(box, "btn_ok");
+    });
+    ChooseAutostart();
+    EXPECT_EQ(screen_.ModalHistory(), std::vector<std::string>{"MsgWnd"});
+    EXPECT_FALSE(window_->AutostartOn());
+    EXPECT_EQ(Config(), "[SETTING]\nlanId=2\n");
+    EXPECT_EQ(OpenAutostartItem().checked, false);
+}
+
+TEST_F(MainWindowAutostartTest, IsOfferedOnlyWithANotificationArea) {
+    screen_.SetNotificationArea(false);
+    Start();
+    EXPECT_FALSE(OpenAutostartItem().visible);
+}
+
+TEST_F(MainWindowAutostartTest, AStartWithTheDesktopWaitsInTheNotificationArea) {
+    Start();
+    ConnectMouse(true);
+    window_->Show();
+    window_->StartInNotificationArea();
+    EXPECT_FALSE(window_->IsVisible());
+    EXPECT_TRUE(window_->IsOpen());
+
+    screen_.SetNotificationArea(false);
+    window_->Show();
+    window_->StartInNotificationArea();
+    EXPECT_TRUE(window_->IsVisible()) << "without a notification area nothing could call the window back";
 }
 
 TEST_F(MainWindowTest, ExitFromTheTrayMenuEndsTheProgram) {

@@ -11,6 +11,7 @@
 #include <future>
 #include <string>
 
+#include "Version.h"
 #include "platform/fake/ManualEventLoop.h"
 #include "platform/linux/LocalSocketInstance.h"
 #include "support/TempDir.h"
@@ -95,6 +96,14 @@ TEST_F(ProgramTest, ASecondInstanceAsksTheFirstAndEndsWithOne) {
 TEST_F(ProgramTest, RefusesUnknownArguments) {
     EXPECT_EQ(Run("--frobnicate"), 2);
     EXPECT_NE(ReadAll(folder_ / "err.txt").find("usage: orvex"), std::string::npos);
+}
+
+TEST_F(ProgramTest, PrintsItsUsageAndVersionWithoutADisplay) {
+    EXPECT_EQ(Run("--help"), 0);
+    EXPECT_NE(ReadAll(folder_ / "out.txt").find("usage: orvex [--tray]"), std::string::npos);
+    EXPECT_EQ(Run("--version"), 0);
+    EXPECT_EQ(ReadAll(folder_ / "out.txt"), "orvex " + std::string(kVersion) + "\n");
+    EXPECT_EQ(ReadAll(folder_ / "err.txt"), "");
 }
 
 }  // namespace

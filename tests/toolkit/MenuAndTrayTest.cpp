@@ -49,6 +49,26 @@ TEST_F(MenuAndTrayTest, AMenuOpensAtItsPointSizedByItsVisibleItems) {
     EXPECT_EQ(screen_.OpenMenu(), nullptr);
 }
 
+TEST_F(MenuAndTrayTest, TheProgramShowsHidesAndChecksItemsForOneOpening) {
+    MenuWindow menu(main_);
+    ASSERT_TRUE(menu.Open("menu.xml", {0, 0},
+                          {{"hidden_item", {.visible = true}},
+                           {"exit", {.visible = false}},
+                           {"ms_1_play_pause", {.checked = true}},
+                           {"configuration", {.checked = false}}}));
+    EXPECT_TRUE(menu.FindItem("hidden_item")->visible);
+    EXPECT_FALSE(menu.FindItem("exit")->visible);
+    EXPECT_EQ(menu.VisibleItemCount(), 4);
+    EXPECT_EQ(menu.FindItem("ms_1_play_pause")->checked, true) << "items of submenus too";
+    EXPECT_EQ(menu.FindItem("configuration")->checked, false);
+    EXPECT_EQ(menu.FindItem("disabled_item")->checked, std::nullopt) << "no check item unless asked";
+    user_.ChooseMenuItem("hidden_item");
+
+    ASSERT_TRUE(menu.Open("menu.xml", {0, 0}));
+    EXPECT_FALSE(menu.FindItem("hidden_item")->visible) << "the next opening reads the skin again";
+    EXPECT_EQ(menu.FindItem("ms_1_play_pause")->checked, std::nullopt);
+}
+
 TEST_F(MenuAndTrayTest, AChosenItemReachesTheOwnerAsARecordTakenOnce) {
     MenuWindow menu(main_);
     ASSERT_TRUE(menu.Open("menu.xml", {0, 0}));

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ToolkitFixture.h"
@@ -374,6 +375,22 @@ TEST_F(QtViewTest, AMenuItemChosenOrTheMenuDismissedReachesTheModel) {
     EXPECT_FALSE(menu.IsOpen());
     EXPECT_EQ(screen_.MenuOf(menu), nullptr);
     EXPECT_THAT(commands, ElementsAre("configuration"));
+}
+
+TEST_F(QtViewTest, ACheckItemShowsItsState) {
+    ASSERT_TRUE(toolkit_.LoadLanguage("lan/A.xml"));
+    RecordingWindow owner("plain.xml", "ORVEX");
+    Open(owner);
+    MenuWindow menu(owner);
+    ASSERT_TRUE(menu.Open("menu.xml", {60, 60}, {{"configuration", {.checked = true}}, {"exit", {.checked = false}}}));
+    QMenu* popup = screen_.MenuOf(menu);
+    ASSERT_NE(popup, nullptr);
+    std::vector<std::tuple<std::string, bool, bool>> actions;
+    for (const QAction* action : popup->actions()) {
+        actions.emplace_back(qt::ToUtf8String(action->text()), action->isCheckable(), action->isChecked());
+    }
+    EXPECT_THAT(actions, ElementsAre(std::tuple("Settings", true, true), std::tuple("Media", false, false),
+                                     std::tuple("Off", false, false), std::tuple("Exit", true, false)));
 }
 
 TEST_F(QtViewTest, AScreenshotRendersTheLaidOutWindow) {

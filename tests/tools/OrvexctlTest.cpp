@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "Version.h"
 #include "device/model/ProfileRecord.h"
 #include "device/model/RecordImage.h"
 #include "device/model/TextField.h"
@@ -218,6 +219,22 @@ TEST_F(OrvexctlTest, Errors) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+TEST_F(OrvexctlTest, HelpAndVersionGoToStandardOutput) {
+    const CommandResult help = Orvexctl({"--help"});
+    EXPECT_EQ(help.exitCode, kExitOk);
+    EXPECT_THAT(help.out, HasSubstr("usage: orvexctl [--data-dir DIR] COMMAND [ARGUMENTS]\n"));
+    EXPECT_THAT(help.out, HasSubstr("\n  import-profile FILE "));
+
+    const CommandResult commandHelp = Orvexctl({"export-macro", "--help"});
+    EXPECT_EQ(commandHelp.exitCode, kExitOk);
+    EXPECT_EQ(commandHelp.out, "usage: orvexctl export-macro NAME FILE      write the stored macro NAME to FILE\n");
+    EXPECT_EQ(commandHelp.err, "");
+
+    const CommandResult version = Orvexctl({"--version"});
+    EXPECT_EQ(version.exitCode, kExitOk);
+    EXPECT_EQ(version.out, "orvexctl " + std::string(kVersion) + "\n");
 }
 
 TEST_F(OrvexctlTest, ShowReadsLikeTheFactorySettings) {

@@ -253,11 +253,11 @@ protected:
     } host_;
 };
 
-TEST_F(ShippedMenusTest, TheTrayMenuOffersConfigurationAndExit) {
+TEST_F(ShippedMenusTest, TheTrayMenuOffersConfigurationAutostartAndExit) {
     std::multiset<std::string> leaves;
     std::vector<std::string> groups;
     CollectLeaves(Items("traymenu.xml"), leaves, groups);
-    EXPECT_EQ(leaves, (std::multiset<std::string>{"configuration", "exit"}));
+    EXPECT_EQ(leaves, (std::multiset<std::string>{"configuration", "autostart", "exit"}));
     EXPECT_THAT(groups, IsEmpty());
 }
 

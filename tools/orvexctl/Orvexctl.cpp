@@ -10,6 +10,7 @@
 
 #include "MouseCommands.h"
 #include "ProfileDescription.h"
+#include "Version.h"
 #include "device/model/ProfileRecord.h"
 #include "device/model/RecordImage.h"
 #include "device/model/SettingsReports.h"
@@ -299,7 +300,8 @@ std::optional<platform::DataFolderLock> LockStores(const std::filesystem::path& 
         exitCode = kExitError;
         return std::nullopt;
     }
-    platform::DataFolderLock lock = platform::DataFolderLock::TryAcquire(dataDirectory, platform::DataFolderLock::kToolHolder);
+    platform::DataFolderLock lock =
+        platform::DataFolderLock::TryAcquire(dataDirectory, platform::DataFolderLock::kToolHolder);
     if (!lock.IsHeld()) {
         exitCode = RefuseWithoutLock(lock, dataDirectory, environment);
         return std::nullopt;
@@ -463,7 +465,10 @@ const std::array<Command, 11> kCommands{{
 }};
 
 int Usage(std::ostream& stream) {
-    stream << "usage: orvexctl [--data-dir DIR] COMMAND [ARGUMENTS]\ncommands:\n";
+    stream << "usage: orvexctl [--data-dir DIR] COMMAND [ARGUMENTS]\n"
+              "       orvexctl COMMAND --help\n"
+              "       orvexctl --help | --version\n"
+              "commands:\n";
     for (const Command& command : kCommands) {
         stream << "  " << command.usage << '\n';
     }
@@ -489,8 +494,16 @@ int RunOrvexctl(Arguments arguments, const CommandEnvironment& environment) {
         Usage(environment.out);
         return kExitOk;
     }
+    if (arguments[0] == "--version") {
+        environment.out << "orvexctl " << kVersion << '\n';
+        return kExitOk;
+    }
     for (const Command& command : kCommands) {
         if (arguments[0] == command.name) {
+            if (arguments.size() == 2 && arguments[1] == "--help") {
+                environment.out << "usage: orvexctl " << command.usage << '\n';
+                return kExitOk;
+            }
             const std::size_t count = arguments.size() - 1;
             if (count < command.minArguments || count > command.maxArguments) {
                 environment.err << "usage: orvexctl " << command.usage << '\n';

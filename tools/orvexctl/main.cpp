@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const orvex::cli::CommandEnvironment environment{std::cout, std::cerr,
-                                                     orvex::platform::ExecutableDirectory() / "res",
+                                                     orvex::platform::RunningProgramFolders().resources,
                                                      orvex::app::GetDataDirectory,
                                                      orvex::platform::ActiveKeyboardLayout};
     return orvex::cli::RunOrvexctl(arguments, environment);

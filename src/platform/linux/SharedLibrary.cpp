@@ -46,7 +46,7 @@ SharedLibrary SharedLibrary::Load(const std::filesystem::path& file) {
 }
 
 SharedLibrary SharedLibrary::LoadFromProgramFolder(std::string_view baseName) {
-    return Load(ExecutableDirectory() / SharedLibraryFileName(baseName));
+    return Load(RunningProgramFolders().libraries / SharedLibraryFileName(baseName));
 }
 
 void* SharedLibrary::Resolve(const char* name) {

@@ -53,6 +53,10 @@ void MenuView::AddItems(QMenu& menu, const std::vector<MenuItem>& items) {
         }
         QAction* action = menu.addAction(text);
         action->setEnabled(item.enabled);
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(*item.checked);
+        }
         QObject::connect(action, &QAction::triggered, this, [this, name = item.name] {
             if (menu_ != nullptr && !programChange_.Active()) {
                 UserInput::ChooseMenuItem(*menu_, name);

@@ -1,0 +1,162 @@
+// How long the window's event loop stalls while the mouse floods it with changes made on its own
+// buttons (a DPI stage change every millisecond, each one followed into the profile and saved)
+// and an apply runs at the same time: the real window on the Qt view (offscreen), the real driver
+// libraries and the virtual mouse on the cable. The loop must never stop for more than a frame
+// (16 ms): the store is saved on the apply worker, and the session lock is never held while a
+// file is written or a report is sent.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "app/Startup.h"
+#include "platform/linux/QtEventLoop.h"
+#include "support/SimulatedMouse.h"
+#include "support/TempDir.h"
+#include "support/XkbLayouts.h"
+#include "toolkit/ResourceManager.h"
+#include "toolkit/Toolkit.h"
+#include "toolkit/UserInput.h"
+#include "toolkit/qt/QtFrontEnd.h"
+#include "ui/WindowMessages.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace orvex;
+
+constexpr auto kRunTime = 3s;
+constexpr auto kFloodInterval = 1ms;
+// The status word of a DPI stage change over the cable (marker 0x86, kind 0x10).
+constexpr platform::WParam kDpiStageWord = 0x1086;
+
+// The driver libraries bind to the fake hidapi when it is loaded first, whatever the library path.
+void LoadFakeHidapi() {
+    static void* const fake = ::dlopen(ORVEX_SIM_LIB_DIR "/libhidapi-hidraw.so.0", RTLD_NOW | RTLD_GLOBAL);
+    benchmark::DoNotOptimize(fake);
+}
+
+// How long the calling thread has waited for a processor so far (the kernel's run-queue delay):
+// on a busy machine a loop that never blocks still stalls while other programs run.
+std::int64_t RunQueueWaitNs() {
+    std::ifstream stat("/proc/thread-self/schedstat");
+    std::int64_t running = 0;
+    std::int64_t waiting = 0;
+    stat >> running >> waiting;
+    return waiting;
+}
+
+// Runs the loop until done holds or the patience is spent.
+template <class Done>
+bool RunLoopUntil(Done done, std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Argument 1: the flood and the apply; 0: the loop idle, the same measure's baseline on this machine.
+void BM_LoopStall(benchmark::State& state) {
+    const bool loaded = state.range(0) == 1;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    LoadFakeHidapi();
+    const test::SimulatedMouse mouse("wired");
+    int argc = 1;
+    char name[] = "stall_bench";
+    std::array<char*, 2> argv{name, nullptr};
+    QApplication application(argc, argv.data());
+    const test::TempDir data;
+    platform::QtEventLoop loop;
+    toolkit::qt::QtFrontEnd screen;
+    toolkit::Toolkit toolkit(loop, screen, toolkit::ResourceManager(std::filesystem::path(ORVEX_SOURCE_DIR) / "res"));
+    toolkit.LoadLanguage("lan/EN.xml");
+    std::unique_ptr<app::CMainWnd> window = app::OpenMainWindow(
+        toolkit, {data.path(), ORVEX_OUTPUT_DIR, {"", "", "en_US.UTF-8"}, test::NewXkbLayout("us"), true, {}});
+    const ConnectionMode& connection = window->Page().Connection();
+    if (!RunLoopUntil([&] { return connection.wiredState == ConnectionMode::kAttached && connection.deviceAsleep == 0; },
+                      10s)) {
+        state.SkipWithError("the virtual mouse never attached");
+        return;
+    }
+
+    double longestStallMs = 0;
+    double longestOwnStallMs = 0;
+    long flooded = 0;
+    for (auto _ : state) {
+        // The loop's heartbeat: the longest time between two beats, less the interval, is a stall;
+        // less the time the thread waited for a processor meanwhile, it is the loop's own.
+        QElapsedTimer sinceBeat;
+        qint64 longestGapNs = 0;
+        qint64 longestOwnGapNs = 0;
+        std::int64_t waitedAtBeat = RunQueueWaitNs();
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            const qint64 gap = sinceBeat.nsecsElapsed();
+            const std::int64_t waited = RunQueueWaitNs();
+            longestGapNs = std::max(longestGapNs, gap);
+            longestOwnGapNs = std::max(longestOwnGapNs, gap - (waited - waitedAtBeat));
+            waitedAtBeat = waited;
+            sinceBeat.restart();
+        });
+
+        std::atomic<bool> stop{false};
+        std::atomic<long> posted{0};
+        const std::shared_ptr<platform::WindowHandle> handle = window->Handle();
+        std::thread mouseSide([&] {
+            for (std::uint16_t stage = 1; loaded && !stop; stage = static_cast<std::uint16_t>(stage % 8 + 1)) {
+                handle->PostMessage(ui::kWiredStatusMessage, kDpiStageWord, stage);
+                ++posted;
+                std::this_thread::sleep_for(kFloodInterval);
+            }
+        });
+        // A DPI stage moved by the user and applied (the first apply sends every section).
+        if (loaded) {
+            auto& slider = *window->FindControl<toolkit::Slider>("ms_1_slider_dpi_3");
+            toolkit::UserInput::DragSlider(slider, slider.Value() % 200 + 1);
+            handle->PostMessage(ui::kApplyRequestMessage);
+        }
+
+        sinceBeat.start();
+        heartbeat.start(1);
+        QEventLoop running;
+        QTimer::singleShot(kRunTime, &running, &QEventLoop::quit);
+        running.exec();
+        heartbeat.stop();
+        stop = true;
+        mouseSide.join();
+
+        longestStallMs = std::max(longestStallMs, static_cast<double>(longestGapNs) / 1e6 - 1.0);
+        longestOwnStallMs = std::max(longestOwnStallMs, static_cast<double>(longestOwnGapNs) / 1e6 - 1.0);
+        flooded += posted;
+        state.SetIterationTime(std::chrono::duration<double>(kRunTime).count());
+    }
+    state.counters["longest_stall_ms"] = longestStallMs;
+    state.counters["longest_own_stall_ms"] = longestOwnStallMs;
+    state.counters["status_messages"] = static_cast<double>(flooded) / static_cast<double>(state.iterations());
+    window.reset();
+    QCoreApplication::processEvents();
+}
+
+BENCHMARK(BM_LoopStall)->ArgName("flood_and_apply")->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -10,7 +10,7 @@ constexpr unsigned short kFirstVendorUsagePage = 0xFF00;
 }
 
 std::optional<std::string> FindDevicePath(DeviceId device) {
-    const std::lock_guard lock(HidapiGlobalsMutex());
+    const HidapiLock lock;
     hid_device_info* const list = hid_enumerate(device.vendorId, device.productId);
     const hid_device_info* chosen = list;
     for (const hid_device_info* info = list; info != nullptr; info = info->next) {
@@ -28,7 +28,7 @@ std::optional<std::string> FindDevicePath(DeviceId device) {
 }
 
 hid_device* OpenDevicePath(const std::string& path) {
-    const std::lock_guard lock(HidapiGlobalsMutex());
+    const HidapiLock lock;
     return hid_open_path(path.c_str());
 }
 

@@ -10,6 +10,7 @@
 #include "DeviceLookup.h"
 #include "DeviceMonitor.h"
 #include "FeatureDevice.h"
+#include "HidapiLock.h"
 #include "hiddriver.h"
 
 namespace orvex::hiddriver {
@@ -42,6 +43,7 @@ void StopMonitor(Driver& driver) {
 }  // namespace orvex::hiddriver
 
 using orvex::hiddriver::DeviceMonitor;
+using orvex::hiddriver::HidapiLock;
 using orvex::hiddriver::MonitorTarget;
 using orvex::hiddriver::State;
 using orvex::hiddriver::StopMonitor;
@@ -58,7 +60,10 @@ void Open_DevMonitor(const HidDriverWindow* window, uint32_t dataMessage, uint32
     if (window == nullptr || window->post == nullptr) {
         return;
     }
-    hid_init();
+    {
+        const HidapiLock lock;
+        hid_init();
+    }
     auto monitor = std::make_unique<DeviceMonitor>(driver.device, MonitorTarget{*window, dataMessage, presenceMessage});
     const std::lock_guard lock(driver.monitorMutex);
     driver.monitor = std::move(monitor);

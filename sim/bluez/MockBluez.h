@@ -28,6 +28,7 @@ namespace orvex::sim {
 class MockBluez {
 public:
     explicit MockBluez(const std::string& busAddress, const MockDeviceOptions& mouse = {});
+    // As BlueZ stopping: the name and the objects go without a signal for the objects.
     ~MockBluez();
     MockBluez(const MockBluez&) = delete;
     MockBluez& operator=(const MockBluez&) = delete;

@@ -58,16 +58,14 @@ MockDevice::MockDevice(sdbus::IConnection& connection, const std::string& adapte
       path_(DevicePath(adapterPath, options.address)),
       adapterPath_(adapterPath),
       modalias_(options.modalias),
-      modaliasShown_(!options.modaliasAfterServices),
+      // A device connected from the start was read on an earlier connection.
+      modaliasShown_(options.connected || !options.modaliasAfterServices),
       alias_(options.alias),
       bonded_(options.bonded),
       valueOnStart_(options.valueOnStart),
       onWrite_(std::move(onWrite)),
       connected_(options.connected),
       servicesResolved_(options.connected) {
-    if (connected_) {
-        modaliasShown_ = true;  // learnt on an earlier connection
-    }
     ExportDevice();
     if (connected_) {
         ExportGatt();
@@ -217,7 +215,6 @@ void MockDevice::WithdrawGatt() {
         gattObjects_.pop_back();
     }
     notifySessions_.clear();
-    activity_.sessions = 0;
     activity_.notifying = false;
 }
 
@@ -241,7 +238,6 @@ void MockDevice::StopNotify() {
 }
 
 void MockDevice::UpdateNotifying() {
-    activity_.sessions = notifySessions_.size();
     const bool notifying = !notifySessions_.empty();
     if (activity_.notifying != notifying) {
         activity_.notifying = notifying;

@@ -43,8 +43,7 @@ struct MockGattActivity {
     std::vector<GattValue> writes;  // to its write characteristic, in order
     int startNotifyCount = 0;       // calls, whether they started a session or not
     int stopNotifyCount = 0;        // calls, whether they ended a session or not
-    std::size_t sessions = 0;       // notify sessions: one per caller at most
-    bool notifying = false;         // while there is a session
+    bool notifying = false;         // while a caller has a notify session
 };
 
 // One device object of the mock BlueZ with the mouse's GATT service: service 0xFEE0

@@ -6,6 +6,9 @@
 #include <hidapi.h>
 #pragma GCC visibility pop
 
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -43,6 +46,24 @@ SimRuntime& Runtime() {
 }
 
 thread_local std::wstring globalError;
+
+// hidapi's initialisation, enumeration and open calls keep global state without a lock of their
+// own, so the driver libraries and the program make them under one shared lock. Where the process
+// has loaded that lock, a call made without holding it ends the process with the function's name.
+void RequireSharedLock(const char* function) {
+    void* const lockLibrary = ::dlopen("hiddriver_hidapi_lock.so", RTLD_LAZY | RTLD_NOLOAD);
+    if (lockLibrary == nullptr) {
+        return;
+    }
+    using Held = int (*)();
+    const auto held = reinterpret_cast<Held>(::dlsym(lockLibrary, "hiddriver_hidapi_lock_held"));
+    const bool locked = held == nullptr || held() != 0;
+    ::dlclose(lockLibrary);
+    if (!locked) {
+        std::fprintf(stderr, "fake hidapi: %s called without the shared hidapi lock\n", function);
+        std::abort();
+    }
+}
 
 int Fail(hid_device* dev, const wchar_t* reason) {
     (dev != nullptr ? dev->error : globalError) = reason;
@@ -118,6 +139,7 @@ int CopyString(hid_device* dev, std::wstring_view text, wchar_t* string, size_t 
 extern "C" {
 
 int hid_init(void) {
+    RequireSharedLock("hid_init");
     Runtime();
     return 0;
 }
@@ -131,6 +153,7 @@ int hid_exit(void) {
 }
 
 hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short product_id) {
+    RequireSharedLock("hid_enumerate");
     SimRuntime& sim = Runtime();
     hid_device_info* first = nullptr;
     hid_device_info** next = &first;
@@ -163,6 +186,7 @@ hid_device* hid_open(unsigned short vendor_id, unsigned short product_id, const 
 }
 
 hid_device* hid_open_path(const char* path) {
+    RequireSharedLock("hid_open_path");
     for (const SimDevice& device : orvex::sim::kSimDevices) {
         if (path != nullptr && device.path == path) {
             return OpenHandle(device);

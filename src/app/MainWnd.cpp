@@ -64,7 +64,7 @@ void CMainWnd::InitWindow() {
     autostart_.Refresh();
     hook_.Load(environment_.libraryDirectory);
     page_.LoadPageData(environment_.dataDirectory);
-    page_.Mouse().RegisterDeviceNotifications();
+    page_.RegisterDeviceNotifications();
 }
 
 void CMainWnd::Notify(const toolkit::Notification& notification) {
@@ -119,9 +119,6 @@ void CMainWnd::HandleCustomMessage(const platform::Message& message, bool& handl
             handled = false;
             OnDestroy();
             break;
-        case ui::kDeviceChangeMessage:
-            page_.Mouse().OnDeviceChange(message.wParam, message.lParam);
-            break;
         case toolkit::kTrayMessage:
             OnTrayIcon(message.lParam);
             break;
@@ -137,29 +134,13 @@ void CMainWnd::HandleCustomMessage(const platform::Message& message, bool& handl
         case ui::kDpiStageMessage:
             ShowDpiPopup(static_cast<int>(message.lParam));
             break;
-        case ui::kReceiverStatusMessage:
-            page_.Mouse().OnReceiverConnection(StatusValue(message.wParam, message.lParam));
-            break;
-        case ui::kReceiverPresenceMessage:
-            page_.Mouse().OnReceiverConnection(PresenceValue(message.wParam));
-            break;
-        case ui::kWiredStatusMessage:
-            page_.Mouse().OnWiredConnection(StatusValue(message.wParam, message.lParam));
-            break;
-        case ui::kWiredPresenceMessage:
-            page_.Mouse().OnWiredConnection(PresenceValue(message.wParam));
-            break;
-        case ui::kBluetoothStatusMessage:
-            page_.Mouse().OnBluetoothStatus(static_cast<std::uint16_t>(message.wParam),
-                                    static_cast<std::uint16_t>(message.lParam));
-            break;
         case ui::kApplyRequestMessage:
             page_.ApplyQueue().Post(platform::Message{ApplyWorker::kApplyNowMessage, message.wParam, message.lParam});
             break;
         case ui::kHookEventMessage:  // the macro editor and the shortcut dialog take the hook's events
             break;
         default:
-            handled = false;
+            handled = page_.OnDeviceMessage(message);
             break;
     }
 }
@@ -169,10 +150,6 @@ void CMainWnd::OnTimer(platform::TimerId id) {
         case ui::kDpiPopupTimer:
             KillTimer(id);
             CloseDpiPopup();
-            break;
-        case ui::kReceiverWatchdogTimer:
-            KillTimer(id);
-            page_.Mouse().OnReceiverWatchdog();
             break;
         case ui::kDelayedApplyTimer:
             KillTimer(id);
@@ -184,22 +161,8 @@ void CMainWnd::OnTimer(platform::TimerId id) {
                 settings->ScrollToEnd();
             }
             break;
-        case ui::kChargeAnimationTimer:
-            page_.Mouse().OnChargeAnimationTick();
-            break;
-        case ui::kBluetoothRegistrationTimer:
-            KillTimer(id);
-            page_.Mouse().OnBluetoothRegistrationRetry();
-            break;
-        case ui::kWiredAttachTimer:
-            KillTimer(id);
-            page_.Mouse().OnWiredAttachSettled();
-            break;
-        case ui::kReceiverAttachTimer:
-            KillTimer(id);
-            page_.Mouse().OnReceiverAttachSettled();
-            break;
         default:
+            page_.OnDeviceTimer(id);
             break;
     }
 }

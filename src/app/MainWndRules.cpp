@@ -26,22 +26,6 @@ MenuCommandTarget RouteMenuCommand(std::string_view itemName) {
     return MenuCommandTarget::Ignored;
 }
 
-std::uint32_t StatusValue(platform::WParam wParam, platform::LParam lParam) {
-    return static_cast<std::uint32_t>(wParam << 16U) ^ static_cast<std::uint32_t>(lParam & 0xFFFF);
-}
-
-std::uint32_t PresenceValue(platform::WParam wParam) {
-    constexpr std::uint32_t kPresenceWord = 0x7F000000;
-    switch (wParam) {
-        case 0:
-            return kPresenceWord | 2U;
-        case 1:
-            return kPresenceWord | 1U;
-        default:
-            return kPresenceWord;
-    }
-}
-
 std::string DpiPopupText(int sliderUnits) { return "DPI :" + std::to_string(StageDpi(sliderUnits)); }
 
 }  // namespace orvex::app

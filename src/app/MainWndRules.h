@@ -20,13 +20,6 @@ enum class MenuCommandTarget {
 
 MenuCommandTarget RouteMenuCommand(std::string_view itemName);
 
-// The value a driver library's message hands to the page's connection handler. A status
-// message (1537, 1539) carries the mouse's two 16-bit words: (wParam << 16) XOR (lParam AND
-// 0xFFFF). A presence message (1538, 1540) becomes a status word 0x7F00 with the second word 2
-// for wParam 0 (detached), 1 for wParam 1 (attached) and 0 otherwise.
-std::uint32_t StatusValue(platform::WParam wParam, platform::LParam lParam);
-std::uint32_t PresenceValue(platform::WParam wParam);
-
 // The DPI popup's text for a stage value in slider units: "DPI :" and the DPI.
 std::string DpiPopupText(int sliderUnits);
 

@@ -25,6 +25,21 @@ void ThreadQueue::PostQuit() {
 std::optional<Message> ThreadQueue::Wait() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !messages_.empty() || quitRequested_; });
+    return TakeLocked();
+}
+
+std::optional<Message> ThreadQueue::WaitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, timeout, [this] { return !messages_.empty() || quitRequested_; });
+    return TakeLocked();
+}
+
+bool ThreadQueue::Ended() {
+    const std::lock_guard lock(mutex_);
+    return quitRequested_ && messages_.empty();
+}
+
+std::optional<Message> ThreadQueue::TakeLocked() {
     if (messages_.empty()) {
         return std::nullopt;
     }

@@ -55,16 +55,18 @@ void CMS_1_Page::Attach(toolkit::WindowImplBase& window, const macros::HookFunct
     controls_ = std::make_unique<SettingsControls>(window, session_, View(), [this] { RefreshPage(); });
 }
 
+// The worker runs before the driver libraries are loaded; it is handed no apply before Init has
+// made the engine.
 void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth) {
-    mouse_ = std::make_unique<MouseConnection>(*window_, session_, *keyboardLayout_, libraryDirectory,
-                                               std::move(bluetooth));
-    applyUi_ = std::make_unique<PostedApplyUi>(*window_);
+    mouse_ = std::make_unique<MouseConnection>(*window_, session_, *keyboardLayout_);
     storeNotice_ = std::make_unique<StoreProblemNotice>(*window_);
-    engine_ = std::make_unique<ApplyEngine>(session_, mouse_->Sender(), *applyUi_,
-                                            [this] { return mouse_->Connection().deviceAsleep == 1; });
     worker_ = std::make_unique<ApplyWorker>(applyQueue_, mouse_->Connection(), [this] { engine_->ApplyChanges(); },
                                             [this] { session_.SaveStore(); });
     worker_->Start();
+    mouse_->OpenChannels(libraryDirectory, std::move(bluetooth));
+    applyUi_ = std::make_unique<PostedApplyUi>(*window_);
+    engine_ = std::make_unique<ApplyEngine>(session_, mouse_->Sender(), *applyUi_,
+                                            [this] { return mouse_->Connection().deviceAsleep == 1; });
     mouse_->DetectDevices();
 }
 

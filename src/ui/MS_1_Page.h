@@ -75,9 +75,12 @@ public:
     // The table from notification type to handler, shared by every page.
     static const toolkit::NotificationMap<CMS_1_Page>& MessageMap();
 
-    // The mouse's channels, status and sender, created by Init: the main window hands it the
-    // device messages and timers.
-    [[nodiscard]] MouseConnection& Mouse() { return *mouse_; }
+    // The main window's device messages and timers, for the mouse's connection (created by
+    // Init). False for a message or timer that is not the connection's.
+    bool OnDeviceMessage(const platform::Message& message) { return mouse_->OnMessage(message); }
+    bool OnDeviceTimer(platform::TimerId id) { return mouse_->OnTimer(id); }
+    // From now on, the Bluetooth mouse's interfaces arriving and going away reach the main window.
+    void RegisterDeviceNotifications() { mouse_->RegisterDeviceNotifications(); }
     [[nodiscard]] ConnectionMode& Connection() { return mouse_->Connection(); }
     [[nodiscard]] std::int32_t AnyConnected() const { return mouse_->Connection().anyConnected; }
     // The queue of the apply worker: the main window forwards each apply request (1541) as

@@ -8,15 +8,11 @@
 #include "device/model/ProfileSession.h"
 #include "device/transport/BluetoothLink.h"
 #include "device/transport/ConnectionMode.h"
-#include "device/transport/DriverLibraries.h"
-#include "device/transport/ReportChannels.h"
+#include "device/transport/ConnectionTracker.h"
+#include "device/transport/MouseChannels.h"
 #include "device/transport/ReportSender.h"
 #include "platform/DeviceBroadcast.h"
 #include "platform/Message.h"
-
-namespace orvex {
-class HidDriverLibrary;
-}
 
 namespace orvex::platform {
 class KeyboardLayout;
@@ -30,27 +26,31 @@ namespace orvex::ui {
 
 class PageView;
 
-// The mouse on its three channels as the settings page follows it: which channels hold it (the
-// cable's and the receiver's driver libraries, the Bluetooth mouse's interfaces), what it says
-// on each (battery and charging, changes made with its own buttons, acknowledgements), and the
-// page's indicators of both. The sender that every report leaves through lives here too.
+// The mouse on its three channels as the settings page follows it. The presence rules are the
+// ConnectionTracker's; this class feeds it the main window's device messages and timers, and
+// turns what it answers into timers, devices and the page's indicators. The mouse's other status
+// messages (changes made with its own buttons, acknowledgements) go to the profile, the page and
+// the sender.
 //
-// Everything runs on the user-interface thread, driven by the main window's messages and
-// timers; the apply worker only reads the connection state and sends through the sender.
+// Everything runs on the user-interface thread; the apply worker only reads the connection
+// state and sends through the sender.
 class MouseConnection {
 public:
-    // Loads the driver libraries from libraryDirectory and opens the Bluetooth channel over
-    // bluetooth. window shows the page and owns the timers and the handle the messages come to;
-    // session holds the profile the mouse's own changes go to. Both outlive this object.
+    // window shows the page and owns the timers and the handle the messages come to; session
+    // holds the profile the mouse's own changes go to. Both outlive this object.
     MouseConnection(toolkit::WindowImplBase& window, ProfileSession& session,
-                    const platform::KeyboardLayout& keyboardLayout, const std::filesystem::path& libraryDirectory,
-                    BluetoothSystem bluetooth);
+                    const platform::KeyboardLayout& keyboardLayout);
     ~MouseConnection();
     MouseConnection(const MouseConnection&) = delete;
     MouseConnection& operator=(const MouseConnection&) = delete;
 
-    [[nodiscard]] ConnectionMode& Connection() { return connection_; }
-    [[nodiscard]] ReportSender& Sender() { return sender_; }
+    // The connection state, from the start: the apply worker reads it.
+    [[nodiscard]] ConnectionMode& Connection() { return tracker_.Connection(); }
+
+    // Loads the driver libraries from libraryDirectory and opens the Bluetooth channel over
+    // bluetooth; everything below needs it done.
+    void OpenChannels(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth);
+    [[nodiscard]] ReportSender& Sender() { return channels_->Sender(); }
 
     // The presence of the mouse on each channel at start-up.
     void DetectDevices();
@@ -62,65 +62,38 @@ public:
     // Shows the sections the channels allow and the lighting rows of the current effect.
     void RefreshChannelControls();
 
-    // Device messages, already decoded by the main window: 537 (event, data), the receiver's
-    // and the wired library's status and presence values.
-    void OnDeviceChange(platform::WParam event, platform::LParam data);
-    void OnReceiverConnection(std::uint32_t value);
-    void OnWiredConnection(std::uint32_t value);
-    // A status message the mouse notified over Bluetooth, on the user-interface thread.
-    void OnBluetoothStatus(std::uint16_t codeWord, std::uint16_t value);
-    // Timers 512, 515 and 516 of the main window.
-    void OnReceiverWatchdog();
-    void OnChargeAnimationTick();
-    void OnBluetoothRegistrationRetry();
-    // Timers 517 and 518: the pause given to a cable or receiver that has just appeared is over.
-    void OnWiredAttachSettled();
-    void OnReceiverAttachSettled();
+    // A message of the main window: 537 (device change), the driver libraries' status and
+    // presence messages, a status message notified over Bluetooth. False for any other.
+    bool OnMessage(const platform::Message& message);
+    // A timer of the main window: the receiver watchdog (512), the charging display (515), the
+    // Bluetooth registration (516) and the attach pauses (517, 518). False for any other.
+    bool OnTimer(platform::TimerId id);
 
 private:
     [[nodiscard]] PageView View() const;
-    void DetectCableAndReceiver();
+    // Carries out what the tracker answered.
+    void Follow(const PresenceEffects& effects);
+    void FollowTimers(const PresenceEffects& effects);
+    void FollowView(const PresenceEffects& effects);
+    void ShowBattery(const BatteryDisplay& display);
 
-    // A value of the wired or the receiver library: presence or a status message.
-    void OnConnection(TransportChannel channel, std::uint32_t value);
-    // An attach waits kAttachSettleTime on the channel's timer; a second one meanwhile, or one
-    // while attached, is ignored. A detach cancels a waiting attach.
-    void RequestAttach(TransportChannel channel);
-    void Detach(TransportChannel channel);
-    void AttachWired();
-    void DetachWired();
-    void AttachReceiver();
-    void DetachReceiver();
-    // anyConnected follows a change of one channel unless another channel holds the mouse.
-    void PublishConnection(bool connected, bool otherChannelConnected);
-    void PostConnectionSummary();
-    HidDriverLibrary& Library(TransportChannel channel);
-
+    void OnDeviceChange(platform::WParam event, platform::LParam data);
     // A status message of the mouse over channel.
     void OnStatus(const StatusAction& action, TransportChannel channel);
-    void OnBattery(const BatteryStatus& status);
-    void OnBluetoothBattery(const BatteryStatus& status);
-    void StartChargingDisplay();
-    void StopChargingDisplay();
+    void OnBluetoothStatus(std::uint16_t codeWord, std::uint16_t value);
+    void OnChargeAnimationTick();
 
     toolkit::WindowImplBase& window_;
     ProfileSession& session_;
     const platform::KeyboardLayout& keyboardLayout_;
-    ConnectionMode connection_;
+    ConnectionTracker tracker_{ConnectionTracker::Options{}};
     // The charging display's progress value, 0..100, advanced by timer 515.
     int chargeAnimStep_ = 0;
-    // An attach message waits for its timer (517 cable, 518 receiver).
-    bool wiredAttachPending_ = false;
-    bool receiverAttachPending_ = false;
     // Device-change messages carry their interface names through it; shared with the stack's
     // thread that posts them.
     std::shared_ptr<platform::DeviceBroadcastMailbox> deviceBroadcasts_ =
         std::make_shared<platform::DeviceBroadcastMailbox>();
-    // The stack goes after the link registered with it.
-    BluetoothSystem bluetoothSystem_;
-    std::unique_ptr<BluetoothLink> bluetooth_;
-    DriverLibraries drivers_;
-    ReportSender sender_;
+    std::unique_ptr<MouseChannels> channels_;
 };
 
 }  // namespace orvex::ui

@@ -139,9 +139,7 @@ void PageView::ShowLightMode(std::int32_t lightMode) const {
 }
 
 void PageView::ShowBatteryPercent(int percent) const {
-    if (auto* power = window_.FindControl<toolkit::ProgressBar>("ms_1_progress_power")) {
-        power->SetValue(percent);
-    }
+    SetPowerBar(percent);
     std::array<char, 16> text{};
     std::snprintf(text.data(), text.size(), "%d%%", percent);
     SetPlainText("ms_1_label_power", text.data());
@@ -155,6 +153,32 @@ void PageView::ShowChargingLabel() const {
 }
 
 void PageView::ClearBatteryLabel() const { SetPlainText("ms_1_label_power", std::string()); }
+
+void PageView::ShowChargeStep(int step) const { SetPowerBar(step); }
+
+void PageView::SetPowerBar(int value) const {
+    if (auto* power = window_.FindControl<toolkit::ProgressBar>("ms_1_progress_power")) {
+        power->SetValue(value);
+    }
+}
+
+void PageView::ShowChannelIndicator(TransportChannel channel, bool visible) const {
+    switch (channel) {
+        case TransportChannel::Wired:
+            SetVisible("ms_1_wired", visible);
+            break;
+        case TransportChannel::Receiver:
+            SetVisible("ms_1_wireless", visible);
+            break;
+        case TransportChannel::Bluetooth:
+            SetVisible("ms_1_BLE", visible);
+            break;
+        case TransportChannel::None:
+            break;
+    }
+}
+
+void PageView::ShowSleepLabel(bool visible) const { SetVisible("ms_1_sleep_label", visible); }
 
 void PageView::ShowButtonLabel(const ProfileRecord& profile, std::size_t entry) const {
     auto* label = window_.FindControl<toolkit::Control>(kKeyButtons.Name(entry));

@@ -7,6 +7,7 @@
 
 #include "device/model/ProfileRecord.h"
 #include "device/transport/ConnectionMode.h"
+#include "device/transport/ReportChannels.h"
 
 namespace orvex::platform {
 class KeyboardLayout;
@@ -49,8 +50,14 @@ public:
     void ShowChargingLabel() const;
     // The battery label empty, as plain text.
     void ClearBatteryLabel() const;
+    // The power bar at one step of the charging sweep.
+    void ShowChargeStep(int step) const;
 
-    // Shows or hides a control by name (the channel indicators, the sleep label).
+    // The indicator of the channel that holds the mouse.
+    void ShowChannelIndicator(TransportChannel channel, bool visible) const;
+    // The label that says the mouse is asleep.
+    void ShowSleepLabel(bool visible) const;
+    // Shows or hides a control by name (a section's body).
     void SetVisible(const char* name, bool visible) const;
 
     // What shows the value of DPI stage (0-based): its slider, its label and its edit.
@@ -75,6 +82,7 @@ private:
     void SelectOption(const NumberedControls& options, std::int32_t zeroBasedIndex) const;
     void SetSlider(std::string_view name, std::int32_t value) const;
     void SetPlainText(std::string_view name, const std::string& text) const;
+    void SetPowerBar(int value) const;
 
     toolkit::WindowImplBase& window_;
     const platform::KeyboardLayout& keyboardLayout_;

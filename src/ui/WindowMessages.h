@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "device/transport/HidDriverLibrary.h"
 #include "macros/HookFunctionTable.h"
 #include "platform/Message.h"
 
@@ -12,10 +13,10 @@ inline constexpr platform::MessageId kDeviceChangeMessage = 537;      // device 
 inline constexpr platform::MessageId kHookEventMessage = macros::kHookEventMessage;  // an event of the hook library
 inline constexpr platform::MessageId kConnectionSummaryMessage = 1128;  // anyConnected may have changed
 inline constexpr platform::MessageId kDpiStageMessage = 1129;         // lParam: the new stage's value in slider units
-inline constexpr platform::MessageId kReceiverStatusMessage = 1537;
-inline constexpr platform::MessageId kReceiverPresenceMessage = 1538;
-inline constexpr platform::MessageId kWiredStatusMessage = 1539;
-inline constexpr platform::MessageId kWiredPresenceMessage = 1540;
+inline constexpr platform::MessageId kReceiverStatusMessage = kReceiverDriverIds.dataMessage;
+inline constexpr platform::MessageId kReceiverPresenceMessage = kReceiverDriverIds.presenceMessage;
+inline constexpr platform::MessageId kWiredStatusMessage = kWiredDriverIds.dataMessage;
+inline constexpr platform::MessageId kWiredPresenceMessage = kWiredDriverIds.presenceMessage;
 inline constexpr platform::MessageId kApplyRequestMessage = 1541;     // forwarded to the apply worker
 // A status message the mouse notified over Bluetooth: wParam the code word, lParam the value.
 inline constexpr platform::MessageId kBluetoothStatusMessage = 1543;
@@ -34,8 +35,5 @@ inline constexpr platform::TimerId kReceiverAttachTimer = 518;
 
 inline constexpr std::chrono::milliseconds kDpiPopupDuration{2000};
 inline constexpr std::chrono::milliseconds kChargeAnimationInterval{30};
-inline constexpr std::chrono::milliseconds kAttachSettleTime{1000};
-// From the Bluetooth mouse's appearance to the registration for its notifications.
-inline constexpr std::chrono::milliseconds kBluetoothRegistrationDelay{2000};
 
 }  // namespace orvex::ui

@@ -40,21 +40,6 @@ TEST(MainWndRulesTest, MenuCommandsByNameIgnoringCase) {
     }
 }
 
-TEST(MainWndRulesTest, StatusMessagesJoinTheTwoWords) {
-    EXPECT_EQ(StatusValue(0x4086, 0x0003), 0x40860003U);
-    EXPECT_EQ(StatusValue(0x7F00, 0x0001), 0x7F000001U);
-    // only the low word of each parameter counts
-    EXPECT_EQ(StatusValue(0x1'4086, -1), 0x4086FFFFU);
-    EXPECT_EQ(StatusValue(0x0001'0000'4086, 0x12345678), 0x40865678U);
-}
-
-TEST(MainWndRulesTest, PresenceMessagesBecomeStatusWords) {
-    EXPECT_EQ(PresenceValue(0), 0x7F000002U);
-    EXPECT_EQ(PresenceValue(1), 0x7F000001U);
-    EXPECT_EQ(PresenceValue(2), 0x7F000000U);
-    EXPECT_EQ(PresenceValue(0xFFFF), 0x7F000000U);
-}
-
 TEST(MainWndRulesTest, DpiPopupTextFollowsTheSliderUnits) {
     EXPECT_EQ(DpiPopupText(16), "DPI :800");
     EXPECT_EQ(DpiPopupText(200), "DPI :10000");

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,6 +19,8 @@
 #include "app/Startup.h"
 #include "device/model/SettingsReports.h"
 #include "device/transport/ConnectionMode.h"
+#include "device/transport/ConnectionTracker.h"
+#include "platform/Trace.h"
 #include "platform/linux/BluezBluetoothLe.h"
 #include "platform/linux/LocalSocketInstance.h"
 #include "sim/bluez/MockBluez.h"
@@ -112,6 +115,21 @@ TEST_F(MainWindowTest, StartsCentredWithItsTitleTrayIconLanguageAndStores) {
     EXPECT_TRUE(window_->FindControl("ms_1_sleep_label")->IsVisible());
     EXPECT_EQ(DeviceTabs().SelectedIndex(), -1);
     EXPECT_FALSE(window_->IsVisible());
+}
+
+// The driver libraries load in a fixed order, the cable's first: a missing one says so in a trace.
+TEST_F(MainWindowTest, TheWiredDriverLibraryLoadsBeforeTheReceiverLibrary) {
+    std::vector<std::string> libraries;
+    platform::SetTraceSink([&libraries](std::string_view line) {
+        for (const char* name : {"hiddriver_1", "hiddriver_2"}) {
+            if (line.find(name) != std::string_view::npos) {
+                libraries.emplace_back(name);
+            }
+        }
+    });
+    Start();
+    platform::SetTraceSink(nullptr);
+    EXPECT_EQ(libraries, (std::vector<std::string>{"hiddriver_2", "hiddriver_1"}));
 }
 
 TEST_F(MainWindowTest, AFirstStartInChinaChineseSpeaksChineseAndStoresIt) {
@@ -470,7 +488,7 @@ protected:
 
     void Attach(platform::MessageId presence) {
         Post(presence, 1);
-        loop_.AdvanceBy(ui::kAttachSettleTime);
+        loop_.AdvanceBy(ConnectionTracker::kAttachSettleTime);
     }
     [[nodiscard]] ConnectionMode& Connection() { return window_->Page().Connection(); }
     [[nodiscard]] toolkit::Control& ControlNamed(const char* name) { return *window_->FindControl(name); }
@@ -598,10 +616,24 @@ TEST_F(MainWindowDeviceTest, AnAttachTakesEffectOneSecondAfterTheFirstMessage) {
     EXPECT_FALSE(TimerArmed(ui::kReceiverAttachTimer)) << "an attach while attached is ignored";
 }
 
+// The cable's own battery status can come before its attach pause is over: it is the cable's,
+// and says nothing about a receiver.
+TEST_F(MainWindowDeviceTest, BatteryOverACableStillSettlingIsNotTheReceivers) {
+    Post(ui::kWiredPresenceMessage, 1);
+    Post(ui::kWiredStatusMessage, 0x4086, 0x3A01);
+    EXPECT_EQ(Connection().receiverOnline, 0);
+    EXPECT_FALSE(ControlNamed("ms_1_wireless").IsVisible());
+    EXPECT_EQ(ControlNamed("ms_1_label_power").Text(), "charging_text");
+
+    loop_.AdvanceBy(ConnectionTracker::kAttachSettleTime);
+    EXPECT_EQ(Connection().wiredState, ConnectionMode::kAttached);
+    EXPECT_FALSE(ControlNamed("ms_1_wireless").IsVisible());
+}
+
 TEST_F(MainWindowDeviceTest, ADetachDuringThePauseCancelsTheAttach) {
     Post(ui::kWiredPresenceMessage, 1);
     Post(ui::kWiredPresenceMessage, 0);
-    loop_.AdvanceBy(ui::kAttachSettleTime);
+    loop_.AdvanceBy(ConnectionTracker::kAttachSettleTime);
     EXPECT_EQ(Connection().wiredState, ConnectionMode::kDetached);
     EXPECT_EQ(Connection().deviceAsleep, 1);
     EXPECT_FALSE(ControlNamed("ms_1_wired").IsVisible());
@@ -681,7 +713,7 @@ TEST_F(MainWindowBluetoothTest, AMouseListedAtStartShowsItsChannelAndRegistersTw
     EXPECT_FALSE(ControlNamed("ms_1_sleep_label").IsVisible());
     EXPECT_FALSE(ControlNamed("ms_1_check_prate").IsVisible()) << "Bluetooth never carries the polling rate";
 
-    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay - 1ms);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay - 1ms);
     EXPECT_FALSE(Registered());
     loop_.AdvanceBy(1ms);
     EXPECT_FALSE(TimerArmed(ui::kBluetoothRegistrationTimer)) << "fires once";
@@ -690,7 +722,7 @@ TEST_F(MainWindowBluetoothTest, AMouseListedAtStartShowsItsChannelAndRegistersTw
 
 TEST_F(MainWindowBluetoothTest, NotifiedStatusShowsTheBatteryAndFollowsTheMouse) {
     StartWithMouse(true);
-    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
     ASSERT_TRUE(RunPendingUntil([&] { return Registered(); }));
     const toolkit::Control& power = ControlNamed("ms_1_label_power");
 
@@ -716,6 +748,26 @@ TEST_F(MainWindowBluetoothTest, NotifiedStatusShowsTheBatteryAndFollowsTheMouse)
     EXPECT_NE(window_->DpiPopup(), nullptr);
 }
 
+// Pulling the cable leaves the Bluetooth mouse awake: later edits are still applied and saved.
+TEST_F(MainWindowBluetoothTest, ACablePulledBesideBluetoothLeavesTheMouseAwake) {
+    StartWithMouse(true);
+    Attach(ui::kWiredPresenceMessage);
+    Post(ui::kWiredPresenceMessage, 0);
+    EXPECT_EQ(Connection().wiredState, ConnectionMode::kDetached);
+    EXPECT_EQ(Connection().deviceAsleep, 0);
+    EXPECT_FALSE(ControlNamed("ms_1_sleep_label").IsVisible());
+    EXPECT_TRUE(window_->DevicePresent());
+
+    window_->Page().CurrentProfile()->dpiStage = 5;
+    Post(ui::kApplyRequestMessage);
+    const toolkit::Control& ring = *window_->FindControl("apply_ring");
+    ASSERT_TRUE(RunPendingUntil([&] {
+        return loop_.TimerInterval(*window_->Handle(), ui::kReceiverWatchdogTimer).has_value() && !ring.IsVisible();
+    })) << "the apply ran";
+    window_.reset();
+    EXPECT_EQ(StoredDpiStage(data_.path()), 5);
+}
+
 // Names are compared in upper case; only a name with both identifiers counts, and a removal
 // always runs the absence.
 TEST_F(MainWindowBluetoothTest, TheMouseComesAndGoesWithItsInterface) {
@@ -732,7 +784,7 @@ TEST_F(MainWindowBluetoothTest, TheMouseComesAndGoesWithItsInterface) {
     EXPECT_EQ(Connection().anyConnected, 1);
     EXPECT_TRUE(ControlNamed("ms_1_BLE").IsVisible());
     EXPECT_TRUE(window_->DevicePresent());
-    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
     ASSERT_TRUE(RunPendingUntil([&] { return Registered(); }));
 
     ReportInterface(DeviceInterfaceEvent::Removal, "/DEV_VID&02045E_PID&0086_D6E2B5D2C3A1");
@@ -755,7 +807,7 @@ protected:
         MainWindowTest::SetUp();
         bluetooth_ = {platform::ConnectSystemBluetooth(), [] { return std::optional<bool>(true); }};
         Start();
-        loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+        loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
         ASSERT_TRUE(RunPendingUntil([&] { return bluez_.Activity().notifying; }));
     }
     // The window goes before the bus it talks to.
@@ -781,6 +833,56 @@ TEST_F(MainWindowBlueZTest, AppliesShowsTheBatteryAndLetsTheMouseGo) {
     EXPECT_EQ(bluez_.Activity().stopNotifyCount, 1);
     EXPECT_FALSE(ControlNamed("ms_1_BLE").IsVisible());
     EXPECT_FALSE(window_->DevicePresent());
+}
+
+// The window on BlueZ without the mouse at start: it comes through BlueZ's signals, here on its
+// first connection, when BlueZ resolves its services before it has read the Modalias that
+// carries the mouse's identifiers.
+class MainWindowBluetoothArrivalTest : public MainWindowDeviceTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        bluetooth_ = {platform::ConnectSystemBluetooth(), [] { return std::optional<bool>(false); }};
+        Start();
+    }
+    // The window goes before the bus it talks to.
+    void TearDown() override { window_.reset(); }
+
+    void ExpectMouseShown(bool shown) {
+        EXPECT_TRUE(RunPendingUntil([&] { return Connection().bleConnected == (shown ? 1 : 0); }));
+        EXPECT_EQ(ControlNamed("ms_1_BLE").IsVisible(), shown);
+        EXPECT_EQ(window_->DevicePresent(), shown);
+    }
+
+    test::PrivateSystemBus bus_;
+    std::optional<sim::MockBluez> bluez_{std::in_place, bus_.Address(),
+                                         sim::MockDeviceOptions{.connected = false, .modaliasAfterServices = true}};
+};
+
+TEST_F(MainWindowBluetoothArrivalTest, TheMouseIsFoundOnceItsIdentifiersFollowItsServices) {
+    EXPECT_EQ(Connection().bleConnected, 0);
+
+    bluez_->Connect();
+
+    ExpectMouseShown(true);
+    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+    EXPECT_TRUE(RunPendingUntil([&] { return bluez_->Activity().notifying; }));
+    bluez_->WithMouse([](sim::VirtualMouse& mouse) { mouse.SetBatteryPercent(57); });
+    EXPECT_TRUE(RunPendingUntil([&] { return ControlNamed("ms_1_label_power").Text() == "57%"; }));
+}
+
+// BlueZ stopping says nothing about its devices; the mouse goes with it all the same.
+TEST_F(MainWindowBluetoothArrivalTest, TheMouseGoesWhenBluezStopsAndComesBackWithIt) {
+    bluez_->Connect();
+    ExpectMouseShown(true);
+
+    bluez_.reset();
+    ExpectMouseShown(false);
+
+    bluez_.emplace(bus_.Address());
+    ExpectMouseShown(true);
+    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+    EXPECT_TRUE(RunPendingUntil([&] { return bluez_->Activity().notifying; }));
 }
 
 TEST_F(MainWindowTest, TheScrollTimerBringsTheEndOfTheSettingsIntoView) {

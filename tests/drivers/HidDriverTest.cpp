@@ -136,6 +136,15 @@ protected:
     std::unique_ptr<DriverLibrary> wired_;
 };
 
+// hidapi's initialisation, enumeration and opening keep global state, so both libraries enter
+// them under their shared lock: the fake hidapi ends the process on a call made without it.
+// Starting the monitors and opening the devices makes each of those calls.
+TEST_F(HidDriver, BothLibrariesEnterHidapiUnderTheSharedLock) {
+    Start("wired,receiver");
+    EXPECT_EQ(receiver_->openFeatureDevice(), 1);
+    EXPECT_EQ(wired_->openFeatureDevice(), 1);
+}
+
 TEST_F(HidDriver, EachLibraryFollowsItsOwnChannel) {
     Start("wired");
     EXPECT_EQ(receiver_->openFeatureDevice(), 0);

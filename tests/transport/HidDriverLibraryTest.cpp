@@ -61,12 +61,41 @@ TEST(HidDriverLibrary, WithoutTheLibraryOrItsEntriesEveryCallIsSkipped) {
 
 TEST(DriverLibraries, MissingLibrariesStartWithNoDevice) {
     const std::filesystem::path folder = ORVEX_OUTPUT_DIR;
-    DriverLibraries libraries(std::make_unique<HidDriverLibrary>(platform::SharedLibrary::Load(folder / "none_2.so")),
-                              std::make_unique<HidDriverLibrary>(platform::SharedLibrary::Load(folder / "none_1.so")));
+    DriverLibraries libraries(folder / "no-libraries");
     auto window = std::make_shared<RecordingWindow>();
     const DriverLibraries::Presence presence = libraries.Start(PostingTo(window));
     EXPECT_FALSE(presence.wired);
     EXPECT_FALSE(presence.receiver);
+}
+
+struct DriverMessageCase {
+    platform::Message message;
+    std::optional<DriverMessage> expected;
+};
+
+// Which library sent a message, and what it says: only the low word of each parameter of a data
+// message counts; a presence message knows 1 and 0.
+TEST(DriverMessages, DecodeByLibraryAndKind) {
+    using Channel = TransportChannel;
+    const DriverMessageCase cases[] = {
+        {{1537, 0x4086, 0x3A01}, DriverMessage{Channel::Receiver, BatteryStatus{1, 58}}},
+        {{1539, 0x1'4086, -1}, DriverMessage{Channel::Wired, BatteryStatus{0xFF, 0xFF}}},
+        {{1539, 0x7F00, 2}, DriverMessage{Channel::Wired, PresenceChanged{false}}},
+        {{1537, 0x7F00, 3}, DriverMessage{Channel::Receiver, std::nullopt}},
+        {{1537, 0x9086, 3}, DriverMessage{Channel::Receiver, std::nullopt}},
+        {{1538, 1, 0}, DriverMessage{Channel::Receiver, PresenceChanged{true}}},
+        {{1540, 0, 0}, DriverMessage{Channel::Wired, PresenceChanged{false}}},
+        {{1540, 2, 0}, DriverMessage{Channel::Wired, std::nullopt}},
+        {{1541, 1, 0}, std::nullopt},
+    };
+    for (const DriverMessageCase& row : cases) {
+        const std::optional<DriverMessage> decoded = DecodeDriverMessage(row.message);
+        ASSERT_EQ(decoded.has_value(), row.expected.has_value()) << row.message.id;
+        if (decoded) {
+            EXPECT_EQ(decoded->channel, row.expected->channel) << row.message.id;
+            EXPECT_EQ(decoded->action, row.expected->action) << row.message.id << " " << row.message.wParam;
+        }
+    }
 }
 
 }  // namespace

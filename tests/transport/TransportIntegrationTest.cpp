@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "FakeBluetoothLe.h"
 #include "TransportFakes.h"
 #include "device/model/ApplyEngine.h"
 #include "device/model/ProfileSession.h"
+#include "device/model/SettingsReports.h"
 #include "device/transport/HeadlessLink.h"
 #include "platform/fake/VirtualClock.h"
 #include "sim/SimSupport.h"
@@ -175,7 +177,35 @@ TEST(TransportIntegration, TheLinkFollowsPresenceAndBattery) {
     EXPECT_EQ(connection.receiverOnline, 1);
     EXPECT_EQ(connection.deviceAsleep, 0) << "a battery status over the receiver wakes the mouse";
     EXPECT_GT(receiverBatteries, 0);
-    EXPECT_EQ(clock.Pauses(), (std::vector<platform::Clock::Duration>{HeadlessLink::kAttachSettleTime}));
+    EXPECT_EQ(clock.Pauses(), (std::vector<platform::Clock::Duration>{ConnectionTracker::kAttachSettleTime}));
+}
+
+// A receiver whose mouse goes silent (it moved to Bluetooth) is given up after the watchdog's
+// time; from then on reports go over Bluetooth. The sender's pauses are the only time that passes.
+TEST(TransportIntegration, ASilentReceiverGivesWayToBluetoothAfterTheWatchdogTime) {
+    const test::SimulatedMouse mouse("receiver");
+    const auto stack = std::make_shared<test::FakeBluetoothLe>();
+    stack->AddInterface(test::MouseInterface("d6e2b5d2c3a1"));
+    stack->SetDevices({test::ConnectedDevice("d6e2b5d2c3a1")});
+    platform::fake::VirtualClock clock;
+    HeadlessLink link(clock, nullptr, {stack, [] { return std::optional<bool>(true); }});
+    ASSERT_TRUE(link.WaitUntil([](const ConnectionMode& state) { return state.bleConnected == 1; }, kPatience));
+    ASSERT_EQ(mouse.Control("battery 80"), "ok");
+    ASSERT_TRUE(link.WaitUntil([](const ConnectionMode& state) { return state.receiverOnline == 1; }, kPatience));
+    ASSERT_EQ(mouse.Control("silent on"), "ok");
+    const auto lastHeard = clock.Now();
+    const Report report = BuildDpiReport(*sim::test::DefaultProfile());
+
+    std::vector<TransportChannel> channels;
+    while (channels.size() < 4 && (channels.empty() || channels.back() != TransportChannel::Bluetooth)) {
+        channels.push_back(link.Sender().Send(report).channel);
+    }
+    EXPECT_EQ(channels, (std::vector<TransportChannel>{TransportChannel::Receiver, TransportChannel::Receiver,
+                                                       TransportChannel::Bluetooth}));
+    EXPECT_EQ(link.Connection().receiverOnline, 0);
+    EXPECT_EQ(link.Connection().receiverState, ConnectionMode::kAttached);
+    EXPECT_GE(clock.Now() - lastHeard, ConnectionTracker::DurationOf(PresenceTimer::ReceiverWatchdog));
+    EXPECT_EQ(stack->Writes().size(), 1U);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/WindowImplBase.h"
 #include "ui/MS_1_Page.h"
+#include "ui/WindowMessages.h"
 
 namespace orvex::ui {
 namespace {
@@ -217,7 +218,7 @@ TEST_F(PageTest, TheChargingDisplaySweepsThePowerBarAndStartsAgain) {
     auto& power = *host_.FindControl<toolkit::ProgressBar>("ms_1_progress_power");
     std::vector<int> values;
     for (int tick = 0; tick < 53; ++tick) {
-        page_.Mouse().OnChargeAnimationTick();
+        page_.OnDeviceTimer(kChargeAnimationTimer);
         values.push_back(power.Value());
     }
     EXPECT_EQ(values[0], 0);

@@ -111,6 +111,14 @@ std::optional<StatusAction> DecodeHidStatus(std::uint16_t codeWord, std::uint16_
     return Decode(StatusMessage::FromWords(codeWord, value), Variant::Hid);
 }
 
+std::optional<StatusAction> DecodeHidPresence(std::uintptr_t wParam) {
+    switch (wParam) {
+        case 0: return PresenceChanged{false};
+        case 1: return PresenceChanged{true};
+        default: return std::nullopt;
+    }
+}
+
 std::optional<StatusAction> DecodeBluetoothStatus(const StatusMessage& message) {
     return Decode(message, Variant::Bluetooth);
 }

@@ -80,6 +80,10 @@ using StatusAction = std::variant<DpiStageChanged, PollingRateChanged, LightMode
 // an unknown kind or a value out of its kind's range give nothing.
 [[nodiscard]] std::optional<StatusAction> DecodeHidStatus(std::uint16_t codeWord, std::uint16_t value);
 
+// Decodes a presence message of the wired or the receiver library: wParam 1 attached, 0
+// detached; any other value gives nothing.
+[[nodiscard]] std::optional<StatusAction> DecodeHidPresence(std::uintptr_t wParam);
+
 // Decodes a status message notified over Bluetooth: as over the cable, except that the polling
 // rate keeps the mouse's raw value and there are no presence words.
 [[nodiscard]] std::optional<StatusAction> DecodeBluetoothStatus(const StatusMessage& message);
@@ -91,6 +95,7 @@ struct BatteryDisplay {
         Charging,     // the charging animation
         Percent,      // the level in percent
         KeepPercent,  // the display keeps the level it shows
+        Cleared,      // no level: the label empty (the cable has gone)
     };
     Mode mode = Mode::KeepPercent;
     int percent = 0;  // for Percent

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "device/model/DeviceStatus.h"
 #include "device/transport/DriverWindow.h"
 #include "device/transport/HidDriverLibrary.h"
+#include "device/transport/ReportChannels.h"
+#include "platform/Message.h"
 
 namespace orvex {
 
@@ -12,6 +17,17 @@ namespace orvex {
 // first, then the receiver library; at the end the receiver's device and monitor are closed,
 // then the wired ones, and the wired library is released before the receiver library. Nothing
 // may call into them any more when this ends (the apply worker has ended before).
+// A message of one of the driver libraries' monitors, decoded: the channel it came over and what
+// it says (nothing for a value that is dropped).
+struct DriverMessage {
+    TransportChannel channel = TransportChannel::None;
+    std::optional<StatusAction> action;
+};
+
+// The driver message that message is, or nothing when it is not one: a data message carries a
+// status message (code word, value), a presence message attach (1) or detach (0).
+[[nodiscard]] std::optional<DriverMessage> DecodeDriverMessage(const platform::Message& message);
+
 class DriverLibraries {
 public:
     static constexpr std::string_view kWiredLibrary = "hiddriver_2";
@@ -23,9 +39,8 @@ public:
         bool receiver = false;
     };
 
-    // Loads both libraries from the program's folder.
-    DriverLibraries();
-    DriverLibraries(std::unique_ptr<HidDriverLibrary> wired, std::unique_ptr<HidDriverLibrary> receiver);
+    // Loads both libraries from folder: the wired library first, then the receiver library.
+    explicit DriverLibraries(const std::filesystem::path& folder);
     ~DriverLibraries();
     DriverLibraries(const DriverLibraries&) = delete;
     DriverLibraries& operator=(const DriverLibraries&) = delete;

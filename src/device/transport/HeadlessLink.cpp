@@ -1,73 +1,54 @@
 #include "device/transport/HeadlessLink.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "device/transport/DriverLibraries.h"
+#include "platform/ProgramPaths.h"
 
 namespace orvex {
 namespace {
 
-// The link's own messages for what the Bluetooth stack reports.
-constexpr platform::MessageId kBluetoothStatus = 1;        // wParam code word, lParam value
-constexpr platform::MessageId kBluetoothPresence = 2;      // wParam 1 present, 0 absent
-
-std::optional<StatusAction> DecodeBluetoothData(const platform::Message& message) {
-    return DecodeBluetoothStatus(StatusMessage::FromWords(static_cast<std::uint16_t>(message.wParam),
-                                                          static_cast<std::uint16_t>(message.lParam)));
-}
-
-// A presence message's wParam: 1 attached, 0 detached; other values are ignored.
-std::optional<StatusAction> DecodePresence(platform::WParam wParam) {
-    if (wParam > 1) {
-        return std::nullopt;
-    }
-    return PresenceChanged{wParam == 1};
-}
-
-std::optional<StatusAction> DecodeData(const platform::Message& message) {
-    return DecodeHidStatus(static_cast<std::uint16_t>(message.wParam), static_cast<std::uint16_t>(message.lParam));
-}
+// The link's own messages, beside those of the driver libraries.
+constexpr platform::MessageId kBluetoothStatus = 1;    // wParam code word, lParam value
+constexpr platform::MessageId kBluetoothPresence = 2;  // wParam 1 present, 0 absent
+constexpr platform::MessageId kCatchUp = 3;            // wParam: the marker of CatchUp
 
 }  // namespace
 
-HeadlessLink::HeadlessLink(platform::Clock& clock, Observer observer, BluetoothSystem bluetooth)
-    : clock_(clock),
-      bluetoothSystem_(std::move(bluetooth)),
-      bluetooth_(bluetoothSystem_.stack ? std::make_unique<BluetoothLink>(
-                                              *bluetoothSystem_.stack,
-                                              [this](const StatusMessage& message) {
-                                                  queue_.Post({kBluetoothStatus, message.CodeWord(), message.Value()});
-                                              })
-                                        : nullptr),
-      sender_(connection_, drivers_.Wired(), drivers_.Receiver(), bluetooth_ ? &bluetooth_->Channel() : nullptr,
-              clock),
-      observer_(std::move(observer)),
-      thread_(queue_, [this](const platform::Message& message) { Handle(message); }) {
-    const DriverLibraries::Presence presence =
-        drivers_.Start([this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam) {
-            queue_.Post({id, wParam, lParam});
-        });
-    if (presence.wired) {
-        connection_.wiredState = ConnectionMode::kAttached;
-        connection_.deviceAsleep = 0;
-    }
-    if (presence.receiver) {
-        connection_.receiverState = ConnectionMode::kAttached;
-    }
-    UpdateAnyConnected();
-    if (bluetoothSystem_.stack) {
-        bluetoothSystem_.stack->WatchDeviceInterfaces(
-            [this](platform::DeviceInterfaceEvent event, const std::string& name) {
-                if (BluetoothLink::IsMouseInterface(name)) {
-                    queue_.Post({kBluetoothPresence, event == platform::DeviceInterfaceEvent::Arrival ? 1U : 0U});
-                }
-            });
-        if (bluetoothSystem_.mouseListed && bluetoothSystem_.mouseListed().value_or(false)) {
-            queue_.Post({kBluetoothPresence, 1});
-        }
-    }
-    thread_.Start();
+void HeadlessLink::SenderClock::SleepFor(Duration duration) {
+    link_.clock_.SleepFor(duration);
+    link_.CatchUp();
 }
 
-HeadlessLink::~HeadlessLink() { thread_.Stop(); }
+HeadlessLink::HeadlessLink(platform::Clock& clock, Observer observer, BluetoothSystem bluetooth)
+    : clock_(clock),
+      channels_(platform::ExecutableDirectory(), std::move(bluetooth), tracker_.Connection(), senderClock_,
+                [this](const StatusMessage& message) {
+                    queue_.Post({kBluetoothStatus, message.CodeWord(), message.Value()});
+                }),
+      observer_(std::move(observer)) {
+    const DriverLibraries::Presence presence =
+        channels_.StartDrivers([this](platform::MessageId id, platform::WParam wParam, platform::LParam lParam) {
+            queue_.Post({id, wParam, lParam});
+        });
+    // A Bluetooth mouse listed now is followed as one that arrives, on the link's thread.
+    Follow(tracker_.Start(presence.wired, presence.receiver, false));
+    channels_.WatchDeviceInterfaces([this](platform::DeviceInterfaceEvent event, const std::string& name) {
+        if (BluetoothLink::IsMouseInterface(name)) {
+            queue_.Post({kBluetoothPresence, event == platform::DeviceInterfaceEvent::Arrival ? 1U : 0U});
+        }
+    });
+    if (channels_.BluetoothMouseListed()) {
+        queue_.Post({kBluetoothPresence, 1});
+    }
+    thread_ = std::thread([this] { Run(); });
+}
+
+HeadlessLink::~HeadlessLink() {
+    queue_.PostQuit();
+    thread_.join();
+}
 
 bool HeadlessLink::WaitForChannel(std::chrono::milliseconds timeout) {
     return WaitUntil(
@@ -82,33 +63,41 @@ bool HeadlessLink::WaitForChannel(std::chrono::milliseconds timeout) {
 bool HeadlessLink::WaitUntil(const std::function<bool(const ConnectionMode&)>& condition,
                              std::chrono::milliseconds timeout) {
     std::unique_lock lock(changedMutex_);
-    return changed_.wait_for(lock, timeout, [&] { return condition(connection_); });
+    return changed_.wait_for(lock, timeout, [&] { return condition(tracker_.Connection()); });
 }
 
-void HeadlessLink::Handle(const platform::Message& message) {
-    Event event{TransportChannel::None, message, std::nullopt};
-    if (message.id == kWiredDriverIds.dataMessage || message.id == kWiredDriverIds.presenceMessage) {
-        event.channel = TransportChannel::Wired;
-    } else if (message.id == kReceiverDriverIds.dataMessage || message.id == kReceiverDriverIds.presenceMessage) {
-        event.channel = TransportChannel::Receiver;
-    } else if (message.id == kBluetoothStatus || message.id == kBluetoothPresence) {
-        event.channel = TransportChannel::Bluetooth;
-    } else {
-        return;
+// Waits for the next message, or until the watchdog is due; a clock other than the real one only
+// moves on with the sender's pauses, which catch the link up.
+void HeadlessLink::Run() {
+    while (true) {
+        std::optional<platform::Message> message;
+        if (watchdogDeadline_) {
+            message = queue_.WaitFor(std::max(*watchdogDeadline_ - clock_.Now(), platform::Clock::Duration::zero()));
+        } else {
+            message = queue_.Wait();
+        }
+        if (message) {
+            Handle(*message);
+        } else if (queue_.Ended()) {
+            return;
+        }
+        ExpireWatchdogWhenDue();
+        if (message && message->id == kCatchUp) {
+            const std::lock_guard lock(changedMutex_);
+            catchUpsDone_ = message->wParam;
+        }
+        NotifyWaiters();
     }
-    const bool presence = message.id == kWiredDriverIds.presenceMessage ||
-                          message.id == kReceiverDriverIds.presenceMessage || message.id == kBluetoothPresence;
-    if (presence) {
-        event.action = DecodePresence(message.wParam);
-    } else {
-        event.action = event.channel == TransportChannel::Bluetooth ? DecodeBluetoothData(message) : DecodeData(message);
-    }
-    if (event.action) {
-        Follow(event.channel, *event.action);
-    }
-    if (observer_) {
-        observer_(event, connection_);
-    }
+}
+
+void HeadlessLink::CatchUp() {
+    std::unique_lock lock(changedMutex_);
+    const platform::WParam marker = ++catchUpsRequested_;
+    queue_.Post({kCatchUp, marker});
+    changed_.wait(lock, [&] { return catchUpsDone_ >= marker; });
+}
+
+void HeadlessLink::NotifyWaiters() {
     // Passing through the lock keeps a waiter from missing the change between its check and its
     // wait.
     {
@@ -117,73 +106,73 @@ void HeadlessLink::Handle(const platform::Message& message) {
     changed_.notify_all();
 }
 
-// A battery status over Bluetooth says nothing about the other channels.
-void HeadlessLink::Follow(TransportChannel channel, const StatusAction& action) {
-    const auto* presence = std::get_if<PresenceChanged>(&action);
-    if (presence != nullptr && channel == TransportChannel::Bluetooth) {
-        FollowBluetoothPresence(presence->attached);
-    } else if (presence != nullptr) {
-        FollowPresence(channel, presence->attached);
-    } else if (std::holds_alternative<BatteryStatus>(action) && channel != TransportChannel::Bluetooth) {
-        FollowBattery();
-    } else if (const auto* acknowledgement = std::get_if<Acknowledgement>(&action)) {
-        sender_.SetAcknowledged(acknowledgement->accepted);
-    }
-}
-
-void HeadlessLink::FollowPresence(TransportChannel channel, bool attached) {
-    const bool wired = channel == TransportChannel::Wired;
-    HidDriverLibrary& library = wired ? drivers_.Wired() : drivers_.Receiver();
-    std::atomic<std::int32_t>& state = wired ? connection_.wiredState : connection_.receiverState;
-    const std::int32_t wanted = attached ? ConnectionMode::kAttached : ConnectionMode::kDetached;
-    if (state == wanted) {
-        return;  // a repeated message
-    }
-    if (attached) {
-        clock_.SleepFor(kAttachSettleTime);
-        library.OpenFeatureDevice();
+void HeadlessLink::Handle(const platform::Message& message) {
+    Event event{TransportChannel::None, message, std::nullopt};
+    if (const std::optional<DriverMessage> driver = DecodeDriverMessage(message)) {
+        event.channel = driver->channel;
+        event.action = driver->action;
+    } else if (message.id == kBluetoothStatus) {
+        event.channel = TransportChannel::Bluetooth;
+        event.action = DecodeBluetoothStatus(StatusMessage::FromWords(static_cast<std::uint16_t>(message.wParam),
+                                                                      static_cast<std::uint16_t>(message.lParam)));
+    } else if (message.id == kBluetoothPresence) {
+        event.channel = TransportChannel::Bluetooth;
+        event.action = DecodeHidPresence(message.wParam);
     } else {
-        library.CloseFeatureDevice();
-    }
-    state = wanted;
-    if (wired) {
-        connection_.deviceAsleep = attached ? 0 : 1;
-    }
-    UpdateAnyConnected();
-}
-
-// A battery status while the cable is in comes over the cable; otherwise it proves that the
-// mouse behind the receiver is awake.
-void HeadlessLink::FollowBattery() {
-    if (connection_.wiredState == ConnectionMode::kAttached) {
-        connection_.receiverOnline = 0;
         return;
     }
-    connection_.receiverOnline = 1;
-    connection_.deviceAsleep = 0;
+    if (const auto* presence = event.action ? std::get_if<PresenceChanged>(&*event.action) : nullptr) {
+        if (event.channel == TransportChannel::Bluetooth) {
+            Follow(presence->attached ? tracker_.OnBluetoothArrival() : tracker_.OnBluetoothRemoval());
+        } else {
+            Follow(tracker_.OnPresence(event.channel, presence->attached));
+        }
+    } else if (const auto* battery = event.action ? std::get_if<BatteryStatus>(&*event.action) : nullptr) {
+        Follow(tracker_.OnBattery(event.channel, *battery));
+    } else if (const auto* answer = event.action ? std::get_if<Acknowledgement>(&*event.action) : nullptr) {
+        channels_.Sender().SetAcknowledged(answer->accepted);
+    }
+    if (observer_) {
+        observer_(event, tracker_.Connection());
+    }
 }
 
-// The channel needs the mouse's address, which the subscription records, before it can write;
-// the mouse gets the same moment the window gives it.
-void HeadlessLink::FollowBluetoothPresence(bool present) {
-    if ((connection_.bleConnected != 0) == present) {
-        return;  // a repeated message
+// The page's indicators and the summary have no counterpart here.
+void HeadlessLink::Follow(const PresenceEffects& effects) {
+    channels_.Follow(effects);
+    if (effects.bluetoothSubscribe) {
+        channels_.FlushBluetooth();
+        Follow(tracker_.OnBluetoothRegistered());
     }
-    if (!present) {
-        connection_.bleConnected = 0;
-        bluetooth_->SetMousePresent(false);
-        UpdateAnyConnected();
-        return;
-    }
-    bluetooth_->SetMousePresent(true);
-    clock_.SleepFor(kBluetoothSettleTime);
-    bluetooth_->RequestSubscription();
-    bluetooth_->Flush();
-    connection_.bleConnected = 1;
-    connection_.deviceAsleep = 0;
-    UpdateAnyConnected();
+    FollowTimers(effects);
 }
 
-void HeadlessLink::UpdateAnyConnected() { connection_.anyConnected = connection_.AnyChannelAttached() ? 1 : 0; }
+// The settle and registration pauses are waited for here and now; the watchdog runs while the
+// link waits for messages.
+void HeadlessLink::FollowTimers(const PresenceEffects& effects) {
+    if (effects.watchdogTimer == true) {
+        watchdogDeadline_ = clock_.Now() + ConnectionTracker::DurationOf(PresenceTimer::ReceiverWatchdog);
+    } else if (effects.watchdogTimer == false) {
+        watchdogDeadline_.reset();
+    }
+    for (const TransportChannel channel : {TransportChannel::Wired, TransportChannel::Receiver}) {
+        const PresenceTimer settle =
+            channel == TransportChannel::Wired ? PresenceTimer::WiredSettle : PresenceTimer::ReceiverSettle;
+        if (effects.Timer(settle) == true) {
+            clock_.SleepFor(ConnectionTracker::DurationOf(settle));
+            Follow(tracker_.OnAttachSettled(channel));
+        }
+    }
+    if (effects.bluetoothRegistrationTimer == true) {
+        clock_.SleepFor(ConnectionTracker::DurationOf(PresenceTimer::BluetoothRegistration));
+        Follow(tracker_.OnBluetoothRegistrationDue());
+    }
+}
+
+void HeadlessLink::ExpireWatchdogWhenDue() {
+    if (watchdogDeadline_ && clock_.Now() >= *watchdogDeadline_) {
+        Follow(tracker_.OnWatchdogExpired());
+    }
+}
 
 }  // namespace orvex

@@ -5,12 +5,13 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "device/model/DeviceStatus.h"
 #include "device/transport/BluetoothLink.h"
 #include "device/transport/ConnectionMode.h"
-#include "device/transport/DriverLibraries.h"
-#include "device/transport/QueueWorker.h"
+#include "device/transport/ConnectionTracker.h"
+#include "device/transport/MouseChannels.h"
 #include "device/transport/ReportSender.h"
 #include "platform/Clock.h"
 #include "platform/Message.h"
@@ -20,15 +21,16 @@ namespace orvex {
 
 // The mouse's three channels as the program drives them, for programs without a window (the
 // command-line tool, integration tests, benchmarks). The driver libraries and the Bluetooth
-// stack post into a queue that a thread of the link works off: presence messages set the
-// connection state and open or close the device, battery status brings the receiver's mouse
-// online (or takes it offline while the cable is in), acknowledgements reach the sender. There is
-// no receiver watchdog: an online receiver stays online for the life of the link. A Bluetooth
-// mouse counts as connected once the link has registered for its notifications, so that the
-// first report finds the channel ready.
+// stack post into a queue that a thread of the link works off, feeding the ConnectionTracker as
+// the window does; the link carries out what it answers. Where the window runs timers, the link
+// waits on its clock: a cable, receiver or Bluetooth mouse that has just appeared is waited for
+// on the link's thread (messages meanwhile wait in the queue), and the receiver's watchdog runs
+// while the link waits for messages. A Bluetooth mouse counts as connected once the link has
+// registered for its notifications, so that the first report finds the channel ready.
 class HeadlessLink {
 public:
-    // One message of a driver library, with what it decodes to (nothing for a dropped one).
+    // One message of a driver library or the Bluetooth mouse, with what it decodes to (nothing for
+    // a dropped one).
     struct Event {
         TransportChannel channel = TransportChannel::None;
         platform::Message message;
@@ -38,22 +40,18 @@ public:
     // followed it.
     using Observer = std::function<void(const Event& event, const ConnectionMode& connection)>;
 
-    // Time given to a device that has just appeared before it is opened.
-    static constexpr std::chrono::milliseconds kAttachSettleTime{1000};
-    // Time given to a Bluetooth mouse that has just appeared before the link registers for its
-    // notifications.
-    static constexpr std::chrono::milliseconds kBluetoothSettleTime{2000};
-
     // Loads both driver libraries from the program's folder and starts them, and follows the
     // Bluetooth mouse over bluetooth (whose stack the link must be the only one to hold). clock
-    // paces the sender and the attach pauses.
+    // paces the sender and the link's waits.
     HeadlessLink(platform::Clock& clock, Observer observer, BluetoothSystem bluetooth = {});
     ~HeadlessLink();
     HeadlessLink(const HeadlessLink&) = delete;
     HeadlessLink& operator=(const HeadlessLink&) = delete;
 
-    [[nodiscard]] const ConnectionMode& Connection() const { return connection_; }
-    [[nodiscard]] ReportSender& Sender() { return sender_; }
+    [[nodiscard]] const ConnectionMode& Connection() const { return tracker_.Connection(); }
+    // Sends from any thread but the link's. Its pauses pass through the link: once one is over,
+    // the watchdog has expired if its time has come, before the sender decides again.
+    [[nodiscard]] ReportSender& Sender() { return channels_.Sender(); }
 
     // Waits up to timeout (real time) until a channel takes reports: the cable attached, the
     // receiver attached with its mouse online, or the Bluetooth mouse connected. False when
@@ -64,27 +62,42 @@ public:
     bool WaitUntil(const std::function<bool(const ConnectionMode&)>& condition, std::chrono::milliseconds timeout);
 
 private:
+    // The clock the sender pauses on.
+    class SenderClock final : public platform::Clock {
+    public:
+        explicit SenderClock(HeadlessLink& link) : link_(link) {}
+        [[nodiscard]] TimePoint Now() const override { return link_.clock_.Now(); }
+        void SleepFor(Duration duration) override;
+
+    private:
+        HeadlessLink& link_;
+    };
+
+    void Run();
     void Handle(const platform::Message& message);
-    void FollowPresence(TransportChannel channel, bool attached);
-    void FollowBattery();
-    void FollowBluetoothPresence(bool present);
-    void Follow(TransportChannel channel, const StatusAction& action);
-    void UpdateAnyConnected();
+    void Follow(const PresenceEffects& effects);
+    void FollowTimers(const PresenceEffects& effects);
+    void ExpireWatchdogWhenDue();
+    // Waits until the link's thread has seen the clock's time now.
+    void CatchUp();
+    void NotifyWaiters();
 
     platform::Clock& clock_;
+    SenderClock senderClock_{*this};
     // First: the monitors post into it until the libraries are closed.
     platform::ThreadQueue queue_;
-    ConnectionMode connection_;
-    DriverLibraries drivers_;
-    // The stack goes after the link that registered with it.
-    BluetoothSystem bluetoothSystem_;
-    std::unique_ptr<BluetoothLink> bluetooth_;
-    ReportSender sender_;
+    ConnectionTracker tracker_{ConnectionTracker::Options{.bluetoothConnectsWhenRegistered = true}};
+    // When the receiver's watchdog expires, on the clock, while it runs; the link's thread only.
+    std::optional<platform::Clock::TimePoint> watchdogDeadline_;
+    MouseChannels channels_;
     Observer observer_;
     std::mutex changedMutex_;
     std::condition_variable changed_;
-    // Last: the thread ends before the libraries and everything else it uses.
-    QueueWorker thread_;
+    // Catch-up markers: the last one posted and the last one the thread reached.
+    platform::WParam catchUpsRequested_ = 0;
+    platform::WParam catchUpsDone_ = 0;
+    // Last: the thread ends before the channels and everything else it uses.
+    std::thread thread_;
 };
 
 }  // namespace orvex

@@ -1,7 +1,5 @@
 #include <hidapi.h>
 
-#include <mutex>
-
 #include "drivers/hiddriver/HidapiLock.h"
 #include "platform/HidDevices.h"
 
@@ -10,7 +8,7 @@ namespace orvex::platform {
 // hidapi keeps global state in enumeration; the driver libraries in the same process take the
 // same lock around theirs.
 std::optional<bool> HidDeviceListed(std::uint16_t vendorId, std::uint16_t productId) {
-    const std::lock_guard lock(hiddriver::HidapiGlobalsMutex());
+    const hiddriver::HidapiLock lock;
     if (hid_init() != 0) {
         return std::nullopt;
     }

@@ -865,7 +865,7 @@ TEST_F(MainWindowBluetoothArrivalTest, TheMouseIsFoundOnceItsIdentifiersFollowIt
     bluez_->Connect();
 
     ExpectMouseShown(true);
-    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
     EXPECT_TRUE(RunPendingUntil([&] { return bluez_->Activity().notifying; }));
     bluez_->WithMouse([](sim::VirtualMouse& mouse) { mouse.SetBatteryPercent(57); });
     EXPECT_TRUE(RunPendingUntil([&] { return ControlNamed("ms_1_label_power").Text() == "57%"; }));
@@ -881,7 +881,7 @@ TEST_F(MainWindowBluetoothArrivalTest, TheMouseGoesWhenBluezStopsAndComesBackWit
 
     bluez_.emplace(bus_.Address());
     ExpectMouseShown(true);
-    loop_.AdvanceBy(ui::kBluetoothRegistrationDelay);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
     EXPECT_TRUE(RunPendingUntil([&] { return bluez_->Activity().notifying; }));
 }
 

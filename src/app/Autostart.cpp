@@ -87,8 +87,8 @@ bool AutostartEntry::Write(std::string& error) const {
         return false;
     }
     const std::string text = AutostartEntryText(program_);
-    std::string ignored;
-    if (const auto current = storage::ReadFileBytes(file_, ignored);
+    std::string ignored;  // one byte more than the entry tells a longer file
+    if (const auto current = storage::ReadFileBytes(file_, text.size() + 1, ignored);
         current && std::ranges::equal(*current, BytesOf(text))) {
         return true;
     }

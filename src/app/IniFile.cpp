@@ -58,6 +58,23 @@ std::string ToText(std::span<const std::byte> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// The settings file holds a handful of short lines; one far larger than this is not one.
+constexpr std::size_t kLargestSettingsFile = 1024 * 1024;
+
+// The text of a settings file, or nothing (with the reason in error) when it cannot be read or
+// is too large to be one: its values are then not used, and it is not rewritten.
+std::optional<std::string> ReadSettingsText(const std::filesystem::path& file, std::string& error) {
+    const auto bytes = storage::ReadFileBytes(file, kLargestSettingsFile + 1, error);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    if (bytes->size() > kLargestSettingsFile) {
+        error = file.string() + ": too large for a settings file";
+        return std::nullopt;
+    }
+    return ToText(*bytes);
+}
+
 bool Exists(const std::filesystem::path& file) {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(file, error));
@@ -183,25 +200,24 @@ int IniInteger(std::string_view value, int defaultValue) {
 int ReadIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
                    int defaultValue) {
     std::string ignored;
-    const auto bytes = storage::ReadFileBytes(file, ignored);
-    if (!bytes) {
+    const auto text = ReadSettingsText(file, ignored);
+    if (!text) {
         return defaultValue;
     }
-    const auto value = IniText(ToText(*bytes)).Value(section, key);
+    const auto value = IniText(*text).Value(section, key);
     return value ? IniInteger(*value, defaultValue) : defaultValue;
 }
 
 bool WriteIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view value, std::string& error) {
-    std::string text;
+    std::optional<std::string> text;
     if (Exists(file)) {
-        const auto bytes = storage::ReadFileBytes(file, error);
-        if (!bytes) {
+        text = ReadSettingsText(file, error);
+        if (!text) {
             return false;
         }
-        text = ToText(*bytes);
     }
-    IniText ini(text);
+    IniText ini(text.value_or(""));
     ini.SetValue(section, key, value);
     const std::string updated = ini.Text();
     return storage::WriteFileAtomically(file, std::as_bytes(std::span(updated)), error);

@@ -1,5 +1,6 @@
 #include "app/MainWnd.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -30,7 +31,12 @@ void CMainWnd::InstanceRequestSink::OnMessage(const platform::Message& message) 
 }
 
 CMainWnd::CMainWnd(MainWindowEnvironment environment)
-    : environment_(std::move(environment)), autostart_(environment_.dataDirectory, environment_.autostart) {}
+    : environment_(std::move(environment)), autostart_(environment_.dataDirectory, environment_.autostart) {
+    if (environment_.keyboardLayout == nullptr) {
+        platform::Trace("no keyboard layout could be built; keys are named without one");
+        environment_.keyboardLayout = std::make_shared<platform::NoKeyboardLayout>();
+    }
+}
 
 CMainWnd::~CMainWnd() { RemoveVirtualWindow(ui::CMS_1_Page::kVirtualWindow); }
 

@@ -22,7 +22,8 @@ struct MainWindowEnvironment {
     std::filesystem::path dataDirectory;     // the stores and CONFIG.ini
     std::filesystem::path libraryDirectory;  // the hook and the driver libraries
     LocaleEnvironment locale;                // the first-run language choice
-    // Names the keys of shortcut labels; never null.
+    // Names the keys of shortcut labels; null when no layout could be built (keys are then
+    // named without one).
     std::shared_ptr<const platform::KeyboardLayout> keyboardLayout;
     // The driver libraries talk to the virtual mouse (ORVEX_SIM is set); the title says so.
     bool virtualMouse = false;

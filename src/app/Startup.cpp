@@ -9,14 +9,33 @@
 
 namespace orvex::app {
 
-std::optional<int> HandOverToRunningInstance(platform::SingleInstance& instance) {
+std::optional<int> HandOverToRunningInstance(platform::SingleInstance& instance, std::chrono::milliseconds timeout,
+                                             std::ostream& err) {
     if (!instance.AnotherInstanceRuns()) {
         return std::nullopt;
     }
-    if (!instance.NotifyExisting()) {
-        platform::Trace("the running instance did not answer");
+    if (!instance.NotifyExisting(timeout)) {
+        err << "orvex: Orvex is already running but did not answer within " << std::chrono::duration<double>(timeout).count()
+            << " seconds (it may be stopped or hung); end it, or wait, and try again.\n";
     }
     return kExitAnotherInstance;
+}
+
+bool MayRunAlone(const platform::SingleInstance& instance, const platform::DataFolderLock& dataLock,
+                 const std::filesystem::path& dataDirectory, std::ostream& err) {
+    if (instance.GuardsOthers() || dataLock.IsHeld()) {
+        return true;
+    }
+    err << "orvex: cannot make sure that Orvex runs only once: there is no private runtime folder for its "
+           "rendezvous (check XDG_RUNTIME_DIR)";
+    if (dataLock.GetStatus() == platform::DataFolderLock::Status::HeldElsewhere) {
+        err << ", and " << (dataLock.Holder().empty() ? "another program" : dataLock.Holder()) << " works on "
+            << dataDirectory.string();
+    } else {
+        err << ", and the data folder " << dataDirectory.string() << " cannot be locked";
+    }
+    err << ". Not starting, so that two instances do not save over each other's profiles.\n";
+    return false;
 }
 
 MainWindowEnvironment SystemMainWindowEnvironment() {

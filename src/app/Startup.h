@@ -1,20 +1,35 @@
 #pragma once
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include "app/MainWnd.h"
+#include "platform/DataFolderLock.h"
 #include "platform/SingleInstance.h"
 #include "toolkit/Toolkit.h"
 
 namespace orvex::app {
 
-// The exit code of a program that finds another instance running.
+// The exit code of a program that finds another instance running, or cannot rule one out.
 inline constexpr int kExitAnotherInstance = 1;
 
-// The first step of every start: when another instance runs, asks it to show its window, waits
-// until it has done so and gives the exit code; nothing for the first instance.
-std::optional<int> HandOverToRunningInstance(platform::SingleInstance& instance);
+// How long a second instance waits for the first to take its request. The first answers as
+// soon as the request arrives, so only a stopped or hung first instance takes longer.
+inline constexpr std::chrono::milliseconds kInstanceAnswerTimeout{3000};
+
+// The first step of every start: when another instance runs, asks it to show its window and
+// gives the exit code (saying on err when it did not answer within timeout); nothing for the
+// first instance.
+std::optional<int> HandOverToRunningInstance(platform::SingleInstance& instance, std::chrono::milliseconds timeout,
+                                             std::ostream& err);
+
+// Whether a first instance may run: it must keep later instances away or hold the data folder's
+// lock, or two instances could save over each other's stores. Says on err why it may not.
+bool MayRunAlone(const platform::SingleInstance& instance, const platform::DataFolderLock& dataLock,
+                 const std::filesystem::path& dataDirectory, std::ostream& err);
 
 // Where the running program keeps its data and finds the hook library, and its locale.
 MainWindowEnvironment SystemMainWindowEnvironment();

@@ -111,9 +111,13 @@ int Run(const Options& options, int argc, char** argv, platform::SingleInstance*
 
     app::MainWindowEnvironment environment = app::SystemMainWindowEnvironment();
     // Held for the program's life: tools that change the stores refuse while it runs.
-    const platform::DataFolderLock dataLock = platform::DataFolderLock::TryAcquire(environment.dataDirectory);
+    const platform::DataFolderLock dataLock =
+        platform::DataFolderLock::TryAcquire(environment.dataDirectory, platform::DataFolderLock::kProgramHolder);
     if (!dataLock.IsHeld()) {
         platform::Trace("the data folder lock is not held: " + environment.dataDirectory.string());
+    }
+    if (instance != nullptr && !app::MayRunAlone(*instance, dataLock, environment.dataDirectory, std::cerr)) {
+        return app::kExitAnotherInstance;
     }
     std::unique_ptr<app::CMainWnd> window = app::OpenMainWindow(toolkit, std::move(environment));
     if (options.inTray) {
@@ -159,7 +163,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::SingleInstance> instance;
     if (!options->screenshot) {
         instance = platform::SingleInstance::Acquire();
-        if (const std::optional<int> exitCode = app::HandOverToRunningInstance(*instance)) {
+        if (const std::optional<int> exitCode =
+                app::HandOverToRunningInstance(*instance, app::kInstanceAnswerTimeout, std::cerr)) {
             return *exitCode;
         }
     }

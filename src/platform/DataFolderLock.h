@@ -2,16 +2,22 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace orvex::platform {
 
 // The running program holds an exclusive lock on "orvex.lock" in its data folder for its whole
 // life; tools that change the stores try the same lock to learn that a program works on that
 // folder and refuse. The lock belongs to the open file: it ends with the object or the
-// process, never outliving a crash, and programs the process starts do not inherit it.
+// process, never outliving a crash, and programs the process starts do not inherit it. The
+// holder writes its program name into the file, so that one refused can say who holds it.
 class DataFolderLock {
 public:
     static constexpr const char* kFileName = "orvex.lock";
+    // The holder names of the configurator and of its command-line tool.
+    static constexpr const char* kProgramHolder = "orvex";
+    static constexpr const char* kToolHolder = "orvexctl";
 
     enum class Status {
         Acquired,
@@ -21,8 +27,9 @@ public:
         Unavailable,
     };
 
-    // Never blocks: takes the lock when it is free, creating the lock file when needed.
-    static DataFolderLock TryAcquire(const std::filesystem::path& dataFolder);
+    // Never blocks: takes the lock when it is free, creating the lock file when needed (not the
+    // folder), and writes holder (the program's name) into it.
+    static DataFolderLock TryAcquire(const std::filesystem::path& dataFolder, std::string_view holder);
 
     DataFolderLock(DataFolderLock&& other) noexcept;
     DataFolderLock& operator=(DataFolderLock&& other) noexcept;
@@ -32,14 +39,18 @@ public:
 
     [[nodiscard]] Status GetStatus() const { return status_; }
     [[nodiscard]] bool IsHeld() const { return status_ == Status::Acquired; }
+    // While HeldElsewhere: the name the holder wrote; empty when it wrote none (yet).
+    [[nodiscard]] const std::string& Holder() const { return holder_; }
 
 private:
-    DataFolderLock(Status status, std::intptr_t handle) : status_(status), handle_(handle) {}
+    DataFolderLock(Status status, std::intptr_t handle, std::string holder = {})
+        : status_(status), handle_(handle), holder_(std::move(holder)) {}
     void Release();
 
     Status status_;
     // The open lock file while held; the system's handle type fits in it on every platform.
     std::intptr_t handle_;
+    std::string holder_;
 };
 
 }  // namespace orvex::platform

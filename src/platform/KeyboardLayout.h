@@ -30,6 +30,16 @@ public:
     [[nodiscard]] virtual std::string CharactersOfVirtualKey(std::uint32_t virtualKey) const = 0;
 };
 
+// What the program works with when no layout at all can be built (no keymap from the X server,
+// no system keyboard configuration, no keyboard data): no position gives a virtual key and no
+// key types a character, so keys are named only where a fixed name exists.
+class NoKeyboardLayout final : public KeyboardLayout {
+public:
+    [[nodiscard]] std::uint32_t ScanCodeOfVirtualKey(std::uint32_t /*virtualKey*/) const override { return 0; }
+    [[nodiscard]] std::uint32_t VirtualKeyOfScanCode(std::uint32_t /*scanCode*/) const override { return 0; }
+    [[nodiscard]] std::string CharactersOfVirtualKey(std::uint32_t /*virtualKey*/) const override { return {}; }
+};
+
 // The layout the user types with now; nullptr only when no layout at all can be built.
 std::unique_ptr<KeyboardLayout> ActiveKeyboardLayout();
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "device/model/RecordImage.h"
+#include "device/model/StoredValues.h"
 #include "device/model/TextField.h"
 #include "storage/FileBytes.h"
 #include "storage/RecordNames.h"
@@ -10,16 +11,20 @@
 namespace orvex::storage {
 namespace {
 
-// The record in file: its first sizeof(Record) bytes, missing bytes zero; nothing when the file
-// cannot be read.
+bool ClampCounts(MacroRecord& macro) { return ClampEventCount(macro); }
+bool ClampCounts(ProfileRecord& profile) { return ClampEventCounts(profile); }
+
+// The record in file: its first sizeof(Record) bytes, missing bytes zero, impossible event
+// counts put into range; nothing when the file cannot be read.
 template <class Record>
-std::unique_ptr<Record> ReadExchangeFile(const std::filesystem::path& file, bool& shortFile, std::string& error) {
-    const auto bytes = ReadFileBytes(file, error);
+std::unique_ptr<Record> ReadExchangeFile(const std::filesystem::path& file, ImportedFile& found, std::string& error) {
+    const auto bytes = ReadFileBytes(file, sizeof(Record), error);
     if (!bytes) {
         return nullptr;
     }
     auto record = std::make_unique<Record>();
-    shortFile = !ReadImage(*record, *bytes);
+    found.shortFile = !ReadImage(*record, *bytes);
+    found.countsCorrected = ClampCounts(*record);
     return record;
 }
 
@@ -47,9 +52,9 @@ bool ExportMacro(const MacroRecord& macro, const std::filesystem::path& file, st
 }
 
 std::optional<ImportedProfile> ImportProfile(const std::filesystem::path& file, ProfileList& profiles,
-                                             MacroLibrary& macros, MacroLibraryStore& library, std::string& error) {
+                                             MacroLibrary& macros, std::string& error) {
     ImportedProfile imported;
-    auto profile = ReadExchangeFile<ProfileRecord>(file, imported.shortFile, error);
+    auto profile = ReadExchangeFile<ProfileRecord>(file, imported, error);
     if (!profile) {
         return std::nullopt;
     }
@@ -62,23 +67,18 @@ std::optional<ImportedProfile> ImportProfile(const std::filesystem::path& file, 
             ++imported.macrosAdded;
         }
     }
-    if (imported.macrosAdded > 0) {
-        library.SaveMacroLibrary(macros, imported.libraryError);
-    }
     return imported;
 }
 
-std::optional<ImportedMacro> ImportMacro(const std::filesystem::path& file, MacroLibrary& macros,
-                                         MacroLibraryStore& library, std::string& error) {
+std::optional<ImportedMacro> ImportMacro(const std::filesystem::path& file, MacroLibrary& macros, std::string& error) {
     ImportedMacro imported;
-    auto macro = ReadExchangeFile<MacroRecord>(file, imported.shortFile, error);
+    auto macro = ReadExchangeFile<MacroRecord>(file, imported, error);
     if (!macro) {
         return std::nullopt;
     }
     WriteTextField(macro->name, FreeName(macros, ReadTextField(macro->name)));
     macros.Append(std::move(macro));
     imported.index = macros.Size() - 1;
-    library.SaveMacroLibrary(macros, imported.libraryError);
     return imported;
 }
 

@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace orvex::storage {
 namespace {
@@ -40,20 +41,25 @@ bool WriteAll(int descriptor, std::span<const std::byte> bytes) {
     return true;
 }
 
-std::optional<std::vector<std::byte>> ReadFileBytes(const std::filesystem::path& file, std::string& error) {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::vector<std::byte>> ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes,
+                                                    std::string& error) {
+    // Non-blocking, so that opening a FIFO without a writer returns at once and is refused below.
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         error = Describe(file, errno);
         return std::nullopt;
     }
-    std::vector<std::byte> bytes;
     struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(status.st_size));  // one allocation for the usual case
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = file.string() + ": not a regular file";
+        ::close(descriptor);
+        return std::nullopt;
     }
+    std::vector<std::byte> bytes;
+    bytes.reserve(std::min(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)), maxBytes));
     std::array<std::byte, 64 * 1024> chunk{};
-    for (;;) {
-        const ssize_t count = ::read(descriptor, chunk.data(), chunk.size());
+    while (bytes.size() < maxBytes) {
+        const ssize_t count = ::read(descriptor, chunk.data(), std::min(chunk.size(), maxBytes - bytes.size()));
         if (count < 0 && errno == EINTR) {
             continue;
         }

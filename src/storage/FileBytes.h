@@ -10,8 +10,11 @@
 
 namespace orvex::storage {
 
-// The whole content of a file, or nothing with the reason in error.
-std::optional<std::vector<std::byte>> ReadFileBytes(const std::filesystem::path& file, std::string& error);
+// The first maxBytes bytes of a regular file (all of a shorter one), or nothing with the reason
+// in error. Anything but a regular file (a folder, a FIFO, a device) is refused without waiting
+// on it, and no more than maxBytes are ever read or held, however large the file claims to be.
+std::optional<std::vector<std::byte>> ReadFileBytes(const std::filesystem::path& file, std::size_t maxBytes,
+                                                    std::string& error);
 
 // Writes bytes to an open file descriptor; false (with errno set) when not all of them could be
 // written.

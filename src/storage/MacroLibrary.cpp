@@ -2,18 +2,25 @@
 
 #include <memory>
 
+#include "device/model/StoredValues.h"
 #include "device/model/TextField.h"
 #include "storage/RecordNames.h"
 
 namespace orvex::storage {
 
 MacroLibraryStore::MacroLibraryStore(const std::filesystem::path& dataDirectory, DescriptorWriter write)
-    : file_(StoreFolder(dataDirectory) / "macro.data", {0, sizeof(MacroRecord)}, std::move(write)) {}
+    : file_(StoreFolder(dataDirectory) / "macro.data", {0, sizeof(MacroRecord), kMaxStoredMacros}, std::move(write)) {}
 
 StoreLoadReport MacroLibraryStore::LoadMacroLibrary(MacroLibrary& macros) {
-    return file_.Load([&macros](std::span<const std::byte>, std::span<const std::byte> records, StoreLoadReport&) {
-        AppendRecordImages(macros, records);
-    });
+    return file_.Load(
+        [&macros](std::span<const std::byte>, std::span<const std::byte> records, StoreLoadReport& found) {
+            AppendRecordImages(macros, records);
+            for (std::size_t index = 0; index < macros.Size(); ++index) {
+                if (ClampEventCount(macros.At(index))) {
+                    ++found.recordsCorrected;
+                }
+            }
+        });
 }
 
 bool MacroLibraryStore::SaveMacroLibrary(const MacroLibrary& macros, std::string& error) {

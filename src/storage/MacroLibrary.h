@@ -11,6 +11,9 @@
 
 namespace orvex::storage {
 
+// The most macros a library holds; a larger file is not read.
+inline constexpr std::size_t kMaxStoredMacros = 10000;
+
 // The user's macros in library order.
 using MacroLibrary = RecordList<MacroRecord>;
 
@@ -22,8 +25,9 @@ public:
 
     [[nodiscard]] const std::filesystem::path& Path() const { return file_.Path(); }
 
-    // Fills macros (empty) from the file. A partial last record is dropped; a missing file or one
-    // without a complete record leaves the library empty and creates no file.
+    // Fills macros (empty) from the file. A partial last record is dropped and impossible event
+    // counts are put into range; a missing file, one without a complete record or one that
+    // cannot be read leaves the library empty and creates no file.
     StoreLoadReport LoadMacroLibrary(MacroLibrary& macros);
 
     // Rewrites the file; the old file stays as it was when this fails.

@@ -3,29 +3,38 @@
 #include <memory>
 
 #include "device/model/RecordImage.h"
+#include "device/model/StoredValues.h"
 #include "device/model/TextField.h"
 #include "storage/RecordNames.h"
 
 namespace orvex::storage {
 
 ProfileStore::ProfileStore(const std::filesystem::path& dataDirectory, DescriptorWriter write)
-    : file_(StoreFolder(dataDirectory) / "pro.data", {sizeof(ProfileStoreHeader), sizeof(ProfileRecord)},
-            std::move(write)) {}
+    : file_(StoreFolder(dataDirectory) / "pro.data",
+            {sizeof(ProfileStoreHeader), sizeof(ProfileRecord), kMaxStoredProfiles}, std::move(write)) {}
 
 StoreLoadReport ProfileStore::LoadProfileStore(ProfileList& profiles, std::u16string_view addProfileText) {
     StoreLoadReport report = file_.Load([&profiles](std::span<const std::byte> header,
                                                     std::span<const std::byte> records, StoreLoadReport& found) {
         ReadImage(profiles.Header(), header);
         AppendRecordImages(profiles, records);
+        for (std::size_t index = 0; index < profiles.Size(); ++index) {
+            if (ClampEventCounts(profiles.At(index))) {
+                ++found.recordsCorrected;
+            }
+        }
         if (profiles.Current() == nullptr) {
             profiles.Select(0);
             found.indexReset = true;
         }
     });
-    if (report.condition == StoreCondition::Missing || report.condition == StoreCondition::Unusable) {
+    const bool afresh = report.condition == StoreCondition::Missing || report.condition == StoreCondition::Unusable;
+    if (afresh || report.condition == StoreCondition::Inaccessible) {
         profiles.Header().currentProfileIndex = 0;
         profiles.Header().reserved.fill(std::byte{0});
         CreateDefaultProfile(profiles, addProfileText);
+    }
+    if (afresh) {
         std::string saveError;
         if (!SaveProfileStore(profiles, saveError)) {
             AddError(report.error, saveError);

@@ -12,6 +12,9 @@
 
 namespace orvex::storage {
 
+// The most profiles a store holds; a larger file is not read.
+inline constexpr std::size_t kMaxStoredProfiles = 1000;
+
 // The profile store "ms_1/pro.data" below the data folder: the header block, then every
 // profile's record image in list order. The number of profiles follows from the file length.
 class ProfileStore {
@@ -20,10 +23,11 @@ public:
 
     [[nodiscard]] const std::filesystem::path& Path() const { return file_.Path(); }
 
-    // Fills profiles (empty) from the file. A damaged file keeps its complete records, and an
-    // out-of-range current index becomes 0. A missing or unusable store gets a zero header and
-    // one default profile named after addProfileText (the "add_profile_text" language text), and
-    // is saved at once.
+    // Fills profiles (empty) from the file. A damaged file keeps its complete records, an
+    // out-of-range current index becomes 0 and impossible event counts are put into range. A
+    // missing or unusable store gets a zero header and one default profile named after
+    // addProfileText (the "add_profile_text" language text), and is saved at once; an
+    // inaccessible one gets the same in memory only and is never saved.
     StoreLoadReport LoadProfileStore(ProfileList& profiles, std::u16string_view addProfileText);
 
     // Runs a copy of the profiles while nobody can change them (under their owner's lock).

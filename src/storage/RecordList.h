@@ -23,6 +23,13 @@ public:
         return *records_.back();
     }
 
+    // Drops the records from position size on (undoing appends); nothing when it holds fewer.
+    void TruncateTo(std::size_t size) {
+        if (size < records_.size()) {
+            records_.resize(size);
+        }
+    }
+
 private:
     std::vector<std::unique_ptr<Record>> records_;
 };

@@ -22,40 +22,60 @@ void AddError(std::string& errors, const std::string& error) {
     errors += error;
 }
 
+bool SavesRefused(const StoreLoadReport& report) {
+    const bool damaged = report.condition == StoreCondition::Repaired || report.condition == StoreCondition::Unusable;
+    return report.condition == StoreCondition::Inaccessible || (damaged && report.originalCopy.empty());
+}
+
 StoreFile::StoreFile(std::filesystem::path file, StoreLayout layout, DescriptorWriter write)
     : file_(std::move(file)), layout_(layout), write_(std::move(write)) {}
 
+std::optional<std::vector<std::byte>> StoreFile::ReadWhole(std::string& error) const {
+    const std::size_t largest = layout_.headerSize + layout_.maxRecords * layout_.recordSize;
+    std::string readError;
+    auto content = ReadFileBytes(file_, largest + 1, readError);
+    if (!content) {
+        if (Exists(file_)) {
+            error = readError;
+        }
+        return std::nullopt;
+    }
+    if (content->size() > largest) {
+        error = file_.string() + ": larger than a store can be (" + std::to_string(largest) + " bytes)";
+        return std::nullopt;
+    }
+    return content;
+}
+
 StoreLoadReport StoreFile::Load(const ImageReader& read) {
     StoreLoadReport report;
-    std::string readError;
-    std::optional<std::vector<std::byte>> content = ReadFileBytes(file_, readError);
+    std::optional<std::vector<std::byte>> content = ReadWhole(report.error);
     if (!content) {
-        if (!Exists(file_)) {
-            report.condition = StoreCondition::Missing;
-            return report;
+        report.condition = report.error.empty() ? StoreCondition::Missing : StoreCondition::Inaccessible;
+        if (report.condition == StoreCondition::Inaccessible) {
+            const std::lock_guard lock(mutex_);
+            unreadable_ = report.error;
         }
+        return report;
+    }
+    const std::size_t size = content->size();
+    const std::size_t records = size < layout_.headerSize ? 0 : (size - layout_.headerSize) / layout_.recordSize;
+    const bool emptyWithoutHeader = size == 0 && layout_.headerSize == 0;
+    if (records == 0 && !emptyWithoutHeader) {
         report.condition = StoreCondition::Unusable;
-        report.error = readError;
+        report.bytesDropped = size;
     } else {
-        const std::size_t size = content->size();
-        const std::size_t records = size < layout_.headerSize ? 0 : (size - layout_.headerSize) / layout_.recordSize;
-        const bool emptyWithoutHeader = size == 0 && layout_.headerSize == 0;
-        if (records == 0 && !emptyWithoutHeader) {
-            report.condition = StoreCondition::Unusable;
-            report.bytesDropped = size;
-        } else {
-            const std::size_t used = layout_.headerSize + records * layout_.recordSize;
-            const std::span<const std::byte> bytes(*content);
-            report.recordsKept = records;
-            report.bytesDropped = size - used;
-            read(bytes.first(layout_.headerSize), bytes.subspan(layout_.headerSize, used - layout_.headerSize), report);
-            const bool damaged = report.bytesDropped > 0 || report.indexReset;
-            report.condition = damaged ? StoreCondition::Repaired : StoreCondition::Intact;
-        }
+        const std::size_t used = layout_.headerSize + records * layout_.recordSize;
+        const std::span<const std::byte> bytes(*content);
+        report.recordsKept = records;
+        report.bytesDropped = size - used;
+        read(bytes.first(layout_.headerSize), bytes.subspan(layout_.headerSize, used - layout_.headerSize), report);
+        const bool damaged = report.bytesDropped > 0 || report.indexReset || report.recordsCorrected > 0;
+        report.condition = damaged ? StoreCondition::Repaired : StoreCondition::Intact;
     }
     if (report.condition == StoreCondition::Repaired || report.condition == StoreCondition::Unusable) {
         const std::lock_guard lock(mutex_);
-        damaged_ = DamagedOriginal{std::move(content)};
+        damaged_ = std::move(content);
         report.originalCopy = KeepDamagedOriginal(report.error);
     }
     return report;
@@ -63,6 +83,10 @@ StoreLoadReport StoreFile::Load(const ImageReader& read) {
 
 bool StoreFile::Write(const std::function<std::vector<std::byte>()>& makeImage, std::string& error) {
     const std::lock_guard lock(mutex_);
+    if (!unreadable_.empty()) {
+        error = "not written, to keep the store that could not be read: " + unreadable_;
+        return false;
+    }
     if (damaged_) {
         std::string keepError;
         if (KeepDamagedOriginal(keepError).empty()) {
@@ -77,8 +101,7 @@ bool StoreFile::Write(const std::function<std::vector<std::byte>()>& makeImage, 
 
 std::filesystem::path StoreFile::KeepDamagedOriginal(std::string& error) {
     std::string keepError;
-    const std::filesystem::path kept =
-        damaged_->content ? CopyAside(*damaged_->content, keepError) : MoveAside(keepError);
+    const std::filesystem::path kept = CopyAside(*damaged_, keepError);
     if (kept.empty()) {
         AddError(error, "cannot keep the damaged original: " + keepError);
     } else {
@@ -97,25 +120,9 @@ std::filesystem::path StoreFile::CopyAside(const std::vector<std::byte>& content
             return {};
         }
         std::string ignored;
-        if (ReadFileBytes(candidate, ignored) == content) {
+        if (ReadFileBytes(candidate, content.size() + 1, ignored) == content) {
             return candidate;  // kept by an earlier load of the same damaged file
         }
-    }
-}
-
-std::filesystem::path StoreFile::MoveAside(std::string& error) const {
-    for (unsigned number = 0;; ++number) {
-        const std::filesystem::path candidate = AsideName(number);
-        if (Exists(candidate)) {
-            continue;
-        }
-        std::error_code renameError;
-        std::filesystem::rename(file_, candidate, renameError);
-        if (renameError) {
-            error = file_.string() + ": " + renameError.message();
-            return {};
-        }
-        return candidate;
     }
 }
 

@@ -24,7 +24,10 @@ enum class StoreCondition {
     Intact,    // well-formed; all of it was loaded
     Missing,   // no file: the store starts afresh
     Repaired,  // damaged: its complete records were loaded, the rest was left out
-    Unusable,  // unreadable or without a single complete record: starts afresh like a missing one
+    Unusable,  // without a single complete record: starts afresh like a missing one
+    // Cannot be read (no permission, not a regular file, larger than a store can be): left where
+    // it is and never written over, for the user to look at.
+    Inaccessible,
 };
 
 // What loading a store found and did, for the caller to report.
@@ -33,23 +36,31 @@ struct StoreLoadReport {
     std::size_t recordsKept = 0;
     std::size_t bytesDropped = 0;        // bytes of the file left unused
     bool indexReset = false;             // the current-profile index was out of range and is now 0
+    std::size_t recordsCorrected = 0;    // records whose impossible values were put into range
     std::filesystem::path originalCopy;  // where the damaged original is kept, when it was kept
     std::string error;                   // what failed (reading, keeping the original, saving); empty when nothing did
 };
 
-// A store file: a fixed header (possibly empty) followed by records of one size.
+// Whether the store a load reported on refuses saves: it could not be read, or it is damaged
+// and a copy of its original could not be kept.
+bool SavesRefused(const StoreLoadReport& report);
+
+// A store file: a fixed header (possibly empty) followed by records of one size, at most
+// maxRecords of them (a larger file is not read).
 struct StoreLayout {
     std::size_t headerSize;
     std::size_t recordSize;
+    std::size_t maxRecords;
 };
 
 // One store file. A damaged file is never silently replaced: before anything can overwrite it,
 // the original is kept beside it as "<name>.bad" (then "<name>.bad.1", "<name>.bad.2", ... when
-// those hold something else; a copy with the same content is reused, and a file that cannot be
-// read is moved there instead). Writes are atomic and serialised by one lock.
+// those hold something else; a copy with the same content is reused). A file that cannot be read
+// at all is never written over. Writes are atomic and serialised by one lock.
 class StoreFile {
 public:
-    // Takes the header and the complete records of a loaded file; may set report.indexReset.
+    // Takes the header and the complete records of a loaded file; may set report.indexReset and
+    // report.recordsCorrected.
     using ImageReader = std::function<void(std::span<const std::byte> header, std::span<const std::byte> records,
                                            StoreLoadReport& report)>;
 
@@ -59,33 +70,34 @@ public:
 
     // Reads the file and hands its usable part to read. A file that holds a header and at least
     // one complete record (or, without a header, nothing at all) is used; a partial tail is
-    // dropped. A file that cannot be read or holds no complete record is Unusable and read is not
-    // called: the caller starts afresh as for a Missing one.
+    // dropped. A file that holds no complete record is Unusable and read is not called: the caller
+    // starts afresh as for a Missing one. A file that cannot be read is Inaccessible: read is not
+    // called and every later Write is refused.
     StoreLoadReport Load(const ImageReader& read);
 
     // Replaces the file with the image makeImage builds, creating the store folder when needed.
     // The image is built and written under the lock, so concurrent saves never overlap and each
     // writes the state it finds when its turn comes; the list must not change meanwhile (callers
     // guard their changes and saves with their own lock). While the damaged original could not
-    // be kept, each write first tries again and is refused if that fails.
+    // be kept, each write first tries again and is refused if that fails; a file that could not
+    // be read is never written.
     bool Write(const std::function<std::vector<std::byte>()>& makeImage, std::string& error);
 
 private:
-    // The original of a damaged file until it is kept: its content, or nothing when unreadable.
-    struct DamagedOriginal {
-        std::optional<std::vector<std::byte>> content;
-    };
-
+    // Reads the file, or says why it cannot be read (error empty when it does not exist).
+    std::optional<std::vector<std::byte>> ReadWhole(std::string& error) const;
     std::filesystem::path KeepDamagedOriginal(std::string& error);
     std::filesystem::path CopyAside(const std::vector<std::byte>& content, std::string& error) const;
-    std::filesystem::path MoveAside(std::string& error) const;
     [[nodiscard]] std::filesystem::path AsideName(unsigned number) const;
 
     std::filesystem::path file_;
     StoreLayout layout_;
     DescriptorWriter write_;
     std::mutex mutex_;
-    std::optional<DamagedOriginal> damaged_;
+    // The content of a damaged original until a copy of it is kept.
+    std::optional<std::vector<std::byte>> damaged_;
+    // Why the file could not be read; it is then never written.
+    std::string unreadable_;
 };
 
 // Appends one record per sizeof(Record) bytes of images.

@@ -19,6 +19,7 @@
 #include "ui/PageControlNames.h"
 #include "ui/PostedApplyUi.h"
 #include "ui/SettingsControls.h"
+#include "ui/StoreProblemNotice.h"
 
 namespace orvex::ui {
 namespace {
@@ -58,6 +59,7 @@ void CMS_1_Page::Attach(toolkit::WindowImplBase& window, const macros::HookFunct
 // made the engine.
 void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth) {
     mouse_ = std::make_unique<MouseConnection>(*window_, session_, *keyboardLayout_);
+    storeNotice_ = std::make_unique<StoreProblemNotice>(*window_);
     worker_ = std::make_unique<ApplyWorker>(applyQueue_, mouse_->Connection(), [this] { engine_->ApplyChanges(); },
                                             [this] { session_.SaveStore(); });
     worker_->Start();
@@ -74,7 +76,7 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     const std::string& addProfileText = window_->GetToolkit().GetResources().Text("add_profile_text");
     // Loaded aside: the load may save, and the lock is never held while the disk works.
     storage::ProfileList loaded;
-    TraceLoad("profile store", profileStore_->LoadProfileStore(loaded, ToUtf16(addProfileText)));
+    const storage::StoreLoadReport profileReport = profileStore_->LoadProfileStore(loaded, ToUtf16(addProfileText));
     {
         ProfileSession::Access access = session_.Lock();
         profiles_ = std::move(loaded);
@@ -82,7 +84,12 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
         access.TakeCurrentAsApplied();
         access.SetFullApplyPending(true);
     }
-    TraceLoad("macro library", macroStore_->LoadMacroLibrary(macros_));
+    TraceLoad("profile store", profileReport);
+    const storage::StoreLoadReport macroReport = macroStore_->LoadMacroLibrary(macros_);
+    TraceLoad("macro library", macroReport);
+    if (storage::SavesRefused(profileReport) || storage::SavesRefused(macroReport)) {
+        ReportStoreProblem();
+    }
     ListProfiles();
     mouse_->SetBluetoothPresence(mouse_->Connection().bleConnected != 0);
     RefreshPage();
@@ -94,6 +101,13 @@ void CMS_1_Page::SaveProfileStore() {
     if (profileStore_ != nullptr &&
         !profileStore_->SaveProfileStore(profiles_, error, std::bind_front(&ProfileSession::RunLocked, &session_))) {
         platform::Trace("profile store not saved: " + error);
+        ReportStoreProblem();
+    }
+}
+
+void CMS_1_Page::ReportStoreProblem() {
+    if (storeNotice_ != nullptr && profileStore_ != nullptr) {
+        storeNotice_->Report(profileStore_->Path().parent_path());
     }
 }
 

@@ -35,6 +35,7 @@ namespace orvex::ui {
 class PageView;
 class PostedApplyUi;
 class SettingsControls;
+class StoreProblemNotice;
 
 // The profile commands of the page's buttons.
 enum class ProfileCommand { Add, Delete, Rename, Import, Export, RestoreDefaults, SystemMouseSettings };
@@ -117,6 +118,8 @@ private:
 
     void ListProfiles();
     void SaveProfileStore();
+    // Tells the user once that the stores' changes are not kept (any thread).
+    void ReportStoreProblem();
 
     [[nodiscard]] PageView View() const;
 
@@ -139,6 +142,7 @@ private:
     // Created by Init. The worker is stopped before the sender it calls goes.
     std::unique_ptr<MouseConnection> mouse_;
     std::unique_ptr<PostedApplyUi> applyUi_;
+    std::unique_ptr<StoreProblemNotice> storeNotice_;
     std::unique_ptr<ApplyEngine> engine_;
     std::unique_ptr<ApplyWorker> worker_;
 };

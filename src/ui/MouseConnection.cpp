@@ -76,8 +76,10 @@ void MouseConnection::RegisterDeviceNotifications() {
 
 void MouseConnection::SetBluetoothPresence(bool present) { Follow(tracker_.SetBluetoothPresence(present)); }
 
+// The profile is read first: the session lock is never held while the toolkit is called.
 void MouseConnection::RefreshChannelControls() {
-    View().ShowChannelSections(tracker_.Connection(), session_.Lock().Current());
+    const ProfileRecord* current = session_.Lock().Current();
+    View().ShowChannelSections(tracker_.Connection(), current);
 }
 
 bool MouseConnection::OnMessage(const platform::Message& message) {

@@ -6,24 +6,31 @@
 namespace orvex::ui {
 namespace {
 
-// Shows key's language text in the label called name, when the skin has it.
-void ShowKey(toolkit::WindowImplBase& window, std::string_view name, const std::string& key) {
+// Shows text in the label called name, when the skin has it: a language key's text, or the
+// text itself.
+void ShowText(toolkit::WindowImplBase& window, std::string_view name, const std::string& text, bool isKey) {
     if (auto* label = window.FindControl<toolkit::Label>(name)) {
-        label->SetText(key);
-        label->SetResourceText(true);
+        label->SetText(text);
+        label->SetResourceText(isKey);
     }
+}
+
+int ShowModalWarning(toolkit::WindowImplBase& owner, CMsgWnd& box) {
+    box.Create(owner, toolkit::Rect{0, 0, 800, 800}, toolkit::WindowStyle{.toolWindow = true});
+    box.CenterWindow();
+    return box.ShowModal();
 }
 
 }  // namespace
 
-CMsgWnd::CMsgWnd(std::string titleKey, std::string textKey)
-    : titleKey_(std::move(titleKey)), textKey_(std::move(textKey)) {}
+CMsgWnd::CMsgWnd(std::string titleKey, std::string text, TextKind textKind)
+    : titleKey_(std::move(titleKey)), text_(std::move(text)), textKind_(textKind) {}
 
 void CMsgWnd::InitWindow() {
     ok_ = FindControl<toolkit::Button>("btn_ok");
     cancel_ = FindControl<toolkit::Button>("btn_cancel");
-    ShowKey(*this, "warning_title", titleKey_);
-    ShowKey(*this, "warning", textKey_);
+    ShowText(*this, "warning_title", titleKey_, true);
+    ShowText(*this, "warning", text_, textKind_ == TextKind::LanguageKey);
 }
 
 // Only the two buttons act; every other notification of the box is ignored.
@@ -40,9 +47,12 @@ void CMsgWnd::Notify(const toolkit::Notification& notification) {
 
 int ShowWarning(toolkit::WindowImplBase& owner, std::string textKey) {
     CMsgWnd box("warning_title_text", std::move(textKey));
-    box.Create(owner, toolkit::Rect{0, 0, 800, 800}, toolkit::WindowStyle{.toolWindow = true});
-    box.CenterWindow();
-    return box.ShowModal();
+    return ShowModalWarning(owner, box);
+}
+
+int ShowWarningText(toolkit::WindowImplBase& owner, std::string text) {
+    CMsgWnd box("warning_title_text", std::move(text), CMsgWnd::TextKind::Composed);
+    return ShowModalWarning(owner, box);
 }
 
 }  // namespace orvex::ui

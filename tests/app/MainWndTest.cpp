@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -138,6 +139,20 @@ TEST_F(MainWindowTest, AFirstStartInChinaChineseSpeaksChineseAndStoresIt) {
     EXPECT_EQ(user_.TextOf(*window_, "ms_1_apply_btn"), "应用");
     EXPECT_EQ(window_->FindControl<toolkit::Combo>("combo_lan")->SelectedIndex(), 0);
     EXPECT_EQ(Config(), "[SETTING]\nlanId=1\n");
+}
+
+TEST_F(MainWindowTest, StartsWhenNoKeyboardLayoutCanBeBuilt) {
+    window_ = OpenMainWindow(toolkit_, {data_.path(), libraries_, kEnglishLocale, nullptr, virtualMouse_, bluetooth_,
+                                        AutostartEntry(autostartFile_, "/opt/orvex/bin/orvex")});
+    ASSERT_TRUE(window_->IsOpen());
+    loop_.RunPending();
+    ProfileRecord* profile = window_->Page().CurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    profile->buttons[4].assignment = kKindShortcut;
+    profile->buttons[4].shortcutModifiers = kModifierCtrl;
+    profile->buttons[4].shortcutKey = 0x04;  // a letter: its name comes from the layout
+    window_->Page().RefreshPage();
+    EXPECT_EQ(window_->FindControl("ms_1_btn_key_5")->Text().rfind("Ctrl+", 0), 0u);
 }
 
 TEST_F(MainWindowTest, TheTitleSaysWhenTheMouseIsVirtual) {
@@ -937,13 +952,14 @@ protected:
         const std::unique_ptr<platform::SingleInstance> second = platform::LocalSocketInstance::Acquire(runtime_.path(), "ORVEX");
         EXPECT_TRUE(second->AnotherInstanceRuns());
         std::future<std::optional<int>> exitCode =
-            std::async(std::launch::async, [&] { return HandOverToRunningInstance(*second); });
+            std::async(std::launch::async, [&] { return HandOverToRunningInstance(*second, kInstanceAnswerTimeout, err_); });
         loop_.RunUntil([&] { return exitCode.wait_for(0s) == std::future_status::ready; });
         const std::optional<int> code = exitCode.get();
         return code.value_or(0);
     }
 
     test::TempDir runtime_;
+    std::ostringstream err_;
 };
 
 TEST_F(SecondInstanceTest, WithAMouseTheFirstShowsItsWindowAndTheSecondEndsWithOne) {
@@ -955,17 +971,19 @@ TEST_F(SecondInstanceTest, WithAMouseTheFirstShowsItsWindowAndTheSecondEndsWithO
     user_.Click(*window_, "exit_btn");
 
     EXPECT_EQ(StartSecondInstance(), kExitAnotherInstance);
-    EXPECT_TRUE(window_->IsVisible());
+    EXPECT_TRUE(RunPendingUntil([&] { return window_->IsVisible(); }));
     EXPECT_EQ(screen_.ForegroundWindow(), window_.get());
 }
 
-TEST_F(SecondInstanceTest, WithoutAMouseTheFirstWarnsOnceBeforeTheSecondEnds) {
+TEST_F(SecondInstanceTest, WithoutAMouseTheSecondEndsAtOnceAndTheFirstWarnsAfterwards) {
     Start();
     const auto first = platform::LocalSocketInstance::Acquire(runtime_.path(), "ORVEX");
     first->Listen(loop_, window_->InstanceRequests());
     screen_.AnswerNextModal([&](WindowImplBase& box) { user_.Click(box, "btn_ok"); });
 
     EXPECT_EQ(StartSecondInstance(), kExitAnotherInstance);
+    EXPECT_EQ(err_.str(), "");
+    EXPECT_TRUE(RunPendingUntil([&] { return !screen_.ModalHistory().empty(); }));
     EXPECT_EQ(screen_.ModalHistory(), std::vector<std::string>{"MsgWnd"});
     EXPECT_FALSE(window_->IsVisible()) << "without a mouse the window stays in the notification area";
 }
@@ -973,7 +991,8 @@ TEST_F(SecondInstanceTest, WithoutAMouseTheFirstWarnsOnceBeforeTheSecondEnds) {
 TEST(HandOverTest, TheFirstInstanceGoesOn) {
     test::TempDir runtime;
     const auto first = platform::LocalSocketInstance::Acquire(runtime.path(), "ORVEX");
-    EXPECT_EQ(HandOverToRunningInstance(*first), std::nullopt);
+    std::ostringstream err;
+    EXPECT_EQ(HandOverToRunningInstance(*first, kInstanceAnswerTimeout, err), std::nullopt);
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// Far longer than a first instance that runs takes to answer.
+constexpr milliseconds kPatience{10000};
+
 // The first instance's main window (and its dialog): counts show requests, other messages and
 // timers, and runs the test's reaction to a show request.
 class MainWindow final : public MessageSink {
@@ -51,7 +54,7 @@ class Notifier {
 public:
     explicit Notifier(std::unique_ptr<LocalSocketInstance> instance, std::function<void()> afterAnswer = {})
         : instance_(std::move(instance)), thread_([this, afterAnswer] {
-              answered_ = instance_->NotifyExisting();
+              answered_ = instance_->NotifyExisting(kPatience);
               if (afterAnswer) {
                   afterAnswer();
               }
@@ -89,36 +92,31 @@ protected:
     MainWindow window;
 };
 
-TEST_F(SingleInstanceTest, ASecondInstanceWaitsUntilTheFirstHasHandledTheShowRequest) {
+TEST_F(SingleInstanceTest, TheFirstAnswersAtOnceAndShowsItsWindowAfterwards) {
     const auto first = Acquire();
     ASSERT_FALSE(first->AnotherInstanceRuns());
+    EXPECT_TRUE(first->GuardsOthers());
     first->Listen(loop, window);
     auto second = Acquire();
     ASSERT_TRUE(second->AnotherInstanceRuns());
 
-    // The handler runs a modal dialog: a nested loop over 2000 ms of timers, then until the
-    // user, on another thread, closes it.
-    const auto dialog = loop.CreateWindow(window);
-    std::atomic<bool> handlerReturned = false;
-    window.onShow = [&] {
-        dialog->SetTimer(52, milliseconds(2000));
-        loop.RunUntil([&] { return window.timersFired == 1; });
-        dialog->KillTimer(52);
-        constexpr MessageId kClose = 16;
-        std::thread user([&] { dialog->PostMessage(kClose); });
-        loop.RunUntil([&] { return window.otherMessages == 1; });
-        user.join();
-        dialog->Close();
-        handlerReturned = true;
-    };
-    std::atomic<bool> handlerHadReturnedAtTheAnswer = false;
+    // The window's thread is busy (its handler would run a modal box): the answer comes anyway.
     {
-        Notifier notifier(std::move(second), [&] { handlerHadReturnedAtTheAnswer = handlerReturned.load(); });
-        loop.RunUntil([&] { return notifier.Done(); });
+        Notifier notifier(std::move(second));
+        while (!notifier.Done()) {
+            std::this_thread::yield();
+        }
         EXPECT_TRUE(notifier.Answered());
+        EXPECT_EQ(window.shows, 0);
     }
-    EXPECT_EQ(window.shows, 1);
-    EXPECT_TRUE(handlerHadReturnedAtTheAnswer);
+    loop.RunUntil([&] { return window.shows == 1; });
+}
+
+TEST_F(SingleInstanceTest, ASecondInstanceGivesUpOnAFirstThatDoesNotAnswer) {
+    const auto stopped = Acquire();  // never listens, as a stopped or hung instance
+    const auto second = Acquire();
+    ASSERT_TRUE(second->AnotherInstanceRuns());
+    EXPECT_FALSE(second->NotifyExisting(milliseconds(50)));
 }
 
 TEST_F(SingleInstanceTest, RequestsArrivingWhileOneIsHandledAreServedInsideItsNestedLoop) {
@@ -127,13 +125,13 @@ TEST_F(SingleInstanceTest, RequestsArrivingWhileOneIsHandledAreServedInsideItsNe
     Notifier early(Acquire());
     Notifier late(Acquire());
 
-    // The first request's dialog stays open until the other request has been answered.
+    // The first request's dialog stays open until the other request has been shown too.
     window.onShow = [&] {
         if (window.shows == 1) {
-            loop.RunUntil([&] { return early.Done() || late.Done(); });
+            loop.RunUntil([&] { return window.shows == 2; });
         }
     };
-    loop.RunUntil([&] { return early.Done() && late.Done(); });
+    loop.RunUntil([&] { return window.shows == 2 && early.Done() && late.Done(); });
 
     EXPECT_EQ(window.shows, 2);
     EXPECT_TRUE(early.Answered());
@@ -162,16 +160,20 @@ TEST_F(SingleInstanceTest, AFirstInstanceThatEndsLeavesNoAnswerAndFreesItsPlace)
 
     first.reset();
 
-    EXPECT_FALSE(second->NotifyExisting());
+    EXPECT_FALSE(second->NotifyExisting(kPatience));
     EXPECT_FALSE(std::filesystem::exists(folder / "ORVEX"));
     EXPECT_FALSE(Acquire()->AnotherInstanceRuns());
 }
 
-TEST_F(SingleInstanceTest, AnUnreachableInstanceRunsAsTheFirstAndIgnoresListen) {
-    const auto instance = LocalSocketInstance::Acquire(folder / "missing-folder", "ORVEX");
-    EXPECT_FALSE(instance->AnotherInstanceRuns());
-    instance->Listen(loop, window);
-    EXPECT_FALSE(instance->NotifyExisting());
+TEST_F(SingleInstanceTest, AnUnreachableInstanceGuardsNothingAndIgnoresListen) {
+    const auto missingFolder = LocalSocketInstance::Acquire(folder / "missing-folder", "ORVEX");
+    const auto tooLong = LocalSocketInstance::Acquire(folder.path(), std::string(200, 'x'));
+    for (const auto* instance : {missingFolder.get(), tooLong.get()}) {
+        EXPECT_FALSE(instance->AnotherInstanceRuns());
+        EXPECT_FALSE(instance->GuardsOthers());
+    }
+    missingFolder->Listen(loop, window);
+    EXPECT_FALSE(missingFolder->NotifyExisting(kPatience));
 }
 
 TEST(PrivateFolderTest, TakesTheRuntimeFolderOnlyWhenNobodyElseMayEnterIt) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "storage/RecordNames.h"
@@ -42,10 +44,8 @@ std::unique_ptr<MacroRecord> NamedMacro(std::u16string_view name) {
 class ExchangeTest : public ::testing::Test {
 protected:
     std::filesystem::path File(const std::string& name) const { return dir_.path() / name; }
-    std::filesystem::path LibraryPath() const { return dir_.path() / "ms_1" / "macro.data"; }
 
     orvex::test::TempDir dir_;
-    MacroLibraryStore library_{dir_.path()};
     ProfileList profiles_;
     MacroLibrary macros_;
 };
@@ -60,13 +60,12 @@ TEST_F(ExchangeTest, ExportingAndImportingAProfileAddsACopyWithItsMacrosRelinked
     std::string error;
     ASSERT_TRUE(ExportProfile(game, File("game.pro"), error)) << error;
     EXPECT_EQ(ReadBytes(File("game.pro")), Bytes(ImageOf(game).begin(), ImageOf(game).end()));
-    const auto imported = ImportProfile(File("game.pro"), profiles_, macros_, library_, error);
+    const auto imported = ImportProfile(File("game.pro"), profiles_, macros_, error);
     ASSERT_TRUE(imported) << error;
 
     EXPECT_EQ(imported->index, 1u);
     EXPECT_EQ(imported->macrosAdded, 2u);
     EXPECT_FALSE(imported->shortFile);
-    EXPECT_EQ(imported->libraryError, "");
     ASSERT_EQ(macros_.Size(), 3u);
     const MacroRecord& fast = macros_.At(1);
     EXPECT_EQ(NameOf(fast), u"Fast_1");
@@ -75,7 +74,6 @@ TEST_F(ExchangeTest, ExportingAndImportingAProfileAddsACopyWithItsMacrosRelinked
     EXPECT_EQ(std::memcmp(&fast.events, &game.buttons[2].macroEvents, sizeof(MacroEvents)), 0);
     EXPECT_EQ(NameOf(macros_.At(2)), u"Slow");
     EXPECT_EQ(macros_.At(2).eventCount, 46);
-    EXPECT_EQ(ReadBytes(LibraryPath()), JoinRecordImages({}, macros_));
 
     // Byte-identical apart from the name and the re-linked macro fields.
     const ProfileRecord& copy = profiles_.At(1);
@@ -88,15 +86,14 @@ TEST_F(ExchangeTest, ExportingAndImportingAProfileAddsACopyWithItsMacrosRelinked
     EXPECT_EQ(std::memcmp(expected.get(), &copy, sizeof(ProfileRecord)), 0);
 }
 
-TEST_F(ExchangeTest, ImportingAProfileWithoutMacrosLeavesTheLibraryAlone) {
+TEST_F(ExchangeTest, ImportingAProfileWithoutMacrosAddsNoMacro) {
     std::string error;
     ASSERT_TRUE(ExportProfile(*test::NamedProfile(u"Plain"), File("plain.pro"), error)) << error;
-    const auto imported = ImportProfile(File("plain.pro"), profiles_, macros_, library_, error);
+    const auto imported = ImportProfile(File("plain.pro"), profiles_, macros_, error);
     ASSERT_TRUE(imported) << error;
     EXPECT_EQ(NameOf(profiles_.At(imported->index)), u"Plain");
     EXPECT_EQ(imported->macrosAdded, 0u);
     EXPECT_TRUE(macros_.Empty());
-    EXPECT_FALSE(std::filesystem::exists(LibraryPath()));
 }
 
 TEST_F(ExchangeTest, ImportedMacrosGetFreeNamesIgnoringCase) {
@@ -108,13 +105,11 @@ TEST_F(ExchangeTest, ImportedMacrosGetFreeNamesIgnoringCase) {
 
     std::vector<std::u16string> names;
     for (const char* file : {"m.macro", "m.macro", "m.macro", "fast.macro"}) {
-        const auto imported = ImportMacro(File(file), macros_, library_, error);
+        const auto imported = ImportMacro(File(file), macros_, error);
         ASSERT_TRUE(imported) << error;
-        EXPECT_EQ(imported->libraryError, "");
-        names.push_back(NameOf(macros_.At(imported->index)));
+            names.push_back(NameOf(macros_.At(imported->index)));
     }
     EXPECT_EQ(names, (std::vector<std::u16string>{u"M_1", u"M_2", u"M_3", u"FAST_1"}));
-    EXPECT_EQ(ReadBytes(LibraryPath()), JoinRecordImages({}, macros_));
 }
 
 TEST_F(ExchangeTest, ShortFilesReadAsZeroAndUnterminatedNamesAreCut) {
@@ -126,14 +121,14 @@ TEST_F(ExchangeTest, ShortFilesReadAsZeroAndUnterminatedNamesAreCut) {
     WriteBytes(File("long-name.pro"), ImageOf(*unterminated));
     std::string error;
 
-    const auto shortProfile = ImportProfile(File("short.pro"), profiles_, macros_, library_, error);
+    const auto shortProfile = ImportProfile(File("short.pro"), profiles_, macros_, error);
     ASSERT_TRUE(shortProfile) << error;
     EXPECT_TRUE(shortProfile->shortFile);
     const Bytes loaded(ImageOf(profiles_.At(shortProfile->index)).begin(), ImageOf(profiles_.At(shortProfile->index)).end());
     EXPECT_EQ(Bytes(loaded.begin(), loaded.begin() + 2400), Bytes(image.begin(), image.begin() + 2400));
     EXPECT_EQ(Bytes(loaded.begin() + 2400, loaded.end()), Bytes(sizeof(ProfileRecord) - 2400, std::byte{0}));
 
-    const auto longName = ImportProfile(File("long-name.pro"), profiles_, macros_, library_, error);
+    const auto longName = ImportProfile(File("long-name.pro"), profiles_, macros_, error);
     ASSERT_TRUE(longName) << error;
     EXPECT_EQ(NameOf(profiles_.At(longName->index)), std::u16string(99, u'N'));
 
@@ -141,8 +136,8 @@ TEST_F(ExchangeTest, ShortFilesReadAsZeroAndUnterminatedNamesAreCut) {
     macro.name.fill(u'M');
     WriteBytes(File("long-name.macro"), ImageOf(macro));
     WriteBytes(File("short.macro"), ImageOf(*NamedMacro(u"Tiny")).first(10));
-    const auto longMacro = ImportMacro(File("long-name.macro"), macros_, library_, error);
-    const auto shortMacro = ImportMacro(File("short.macro"), macros_, library_, error);
+    const auto longMacro = ImportMacro(File("long-name.macro"), macros_, error);
+    const auto shortMacro = ImportMacro(File("short.macro"), macros_, error);
     ASSERT_TRUE(longMacro && shortMacro) << error;
     EXPECT_EQ(NameOf(macros_.At(longMacro->index)), std::u16string(23, u'M'));
     EXPECT_TRUE(shortMacro->shortFile);
@@ -152,12 +147,63 @@ TEST_F(ExchangeTest, ShortFilesReadAsZeroAndUnterminatedNamesAreCut) {
 
 TEST_F(ExchangeTest, AnUnreadableFileChangesNothing) {
     std::string error;
-    EXPECT_FALSE(ImportProfile(File("missing.pro"), profiles_, macros_, library_, error));
+    EXPECT_FALSE(ImportProfile(File("missing.pro"), profiles_, macros_, error));
     EXPECT_THAT(error, HasSubstr("missing.pro"));
-    EXPECT_FALSE(ImportMacro(File("missing.macro"), macros_, library_, error));
+    EXPECT_FALSE(ImportMacro(File("missing.macro"), macros_, error));
     EXPECT_TRUE(profiles_.Empty());
     EXPECT_TRUE(macros_.Empty());
-    EXPECT_FALSE(std::filesystem::exists(LibraryPath()));
+}
+
+TEST_F(ExchangeTest, EmptyFilesReadAsAllZeroRecords) {
+    WriteBytes(File("empty.pro"), {});
+    WriteBytes(File("empty.macro"), {});
+    std::string error;
+    const auto profile = ImportProfile(File("empty.pro"), profiles_, macros_, error);
+    const auto macro = ImportMacro(File("empty.macro"), macros_, error);
+    ASSERT_TRUE(profile && macro) << error;
+    EXPECT_TRUE(profile->shortFile);
+    EXPECT_TRUE(macro->shortFile);
+    EXPECT_EQ(profiles_.At(profile->index).buttons[0].assignment, kKindButtonOff);
+    EXPECT_EQ(macros_.At(macro->index).eventCount, 0);
+}
+
+TEST_F(ExchangeTest, ImpossibleEventCountsAreCutWhereTheRecordEntersAndReported) {
+    const std::int32_t counts[] = {1000, -5, 2147483647};
+    for (const std::int32_t count : counts) {
+        auto macro = NamedMacro(u"Odd");
+        macro->eventCount = count;
+        WriteBytes(File("odd.macro"), ImageOf(*macro));
+        std::string error;
+        const auto imported = ImportMacro(File("odd.macro"), macros_, error);
+        ASSERT_TRUE(imported) << error;
+        EXPECT_TRUE(imported->countsCorrected);
+        EXPECT_EQ(macros_.At(imported->index).eventCount, count < 0 ? 0 : 46) << count;
+    }
+    auto profile = test::NamedProfile(u"Odd");
+    AssignMacro(*profile, 1, u"Odd", 46, 1);
+    profile->buttons[1].macroEventCount = 65535;
+    WriteBytes(File("odd.pro"), ImageOf(*profile));
+    std::string error;
+    const auto imported = ImportProfile(File("odd.pro"), profiles_, macros_, error);
+    ASSERT_TRUE(imported) << error;
+    EXPECT_TRUE(imported->countsCorrected);
+    EXPECT_EQ(profiles_.At(imported->index).buttons[1].macroEventCount, 46);
+    EXPECT_EQ(macros_.At(macros_.Size() - 1).eventCount, 46);
+}
+
+TEST_F(ExchangeTest, OnlyRegularFilesAreReadAndOnlyAsFarAsARecord) {
+    ASSERT_EQ(::mkfifo(File("pipe.pro").c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(ImportProfile(File("pipe.pro"), profiles_, macros_, error));
+    EXPECT_THAT(error, HasSubstr("not a regular file"));
+    EXPECT_FALSE(ImportMacro("/dev/zero", macros_, error));
+
+    WriteBytes(File("huge.pro"), ImageOf(*test::NamedProfile(u"Huge")));
+    std::filesystem::resize_file(File("huge.pro"), 8ULL << 30);  // sparse: reading it whole would take 8 GB
+    const auto imported = ImportProfile(File("huge.pro"), profiles_, macros_, error);
+    ASSERT_TRUE(imported) << error;
+    EXPECT_EQ(NameOf(profiles_.At(imported->index)), u"Huge");
+    EXPECT_TRUE(macros_.Empty());
 }
 
 TEST_F(ExchangeTest, ExportReplacesAnExistingFileWhole) {

@@ -103,6 +103,19 @@ TEST_F(MacroLibraryTest, DamagedLibrariesKeepTheirCompleteRecordsAndACopy) {
     }
 }
 
+TEST_F(MacroLibraryTest, ImpossibleEventCountsAreCutToTheEventsAndCountAsDamage) {
+    const Bytes image = LibraryImage({NamedMacro(u"Big", 1000), NamedMacro(u"Negative", -5), NamedMacro(u"Fine", 3)});
+    WriteBytes(LibraryPath(), image);
+    const StoreLoadReport report = store_.LoadMacroLibrary(macros_);
+    EXPECT_EQ(report.condition, StoreCondition::Repaired);
+    EXPECT_EQ(report.recordsCorrected, 2u);
+    ASSERT_EQ(macros_.Size(), 3u);
+    EXPECT_EQ(macros_.At(0).eventCount, 46);
+    EXPECT_EQ(macros_.At(1).eventCount, 0);
+    EXPECT_EQ(macros_.At(2).eventCount, 3);
+    EXPECT_EQ(ReadBytes(report.originalCopy), image);
+}
+
 TEST_F(MacroLibraryTest, CreateMacroInAnEmptyLibrary) {
     std::string error;
     const MacroRecord& created = CreateMacro(macros_, u"Macro", store_, error);

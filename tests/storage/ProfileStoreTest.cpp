@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "storage/RecordNames.h"
 #include "storage/StoreTestSupport.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace orvex::storage {
@@ -185,40 +185,49 @@ TEST_F(ProfileStoreTest, AnEarlierCopyIsNeitherOverwrittenNorRepeated) {
     EXPECT_EQ(FilesIn(StorePath().parent_path()), (std::vector<std::string>{"pro.data", "pro.data.bad", "pro.data.bad.1"}));
 }
 
-TEST_F(ProfileStoreTest, AStoreThatCannotBeReadIsMovedAsideNotWrittenOver) {
+TEST_F(ProfileStoreTest, AStoreThatCannotBeReadIsLeftWhereItIsAndNeverWritten) {
     std::filesystem::create_directories(StorePath());  // a folder where the file should be
     WriteBytes(StorePath() / "keep", Bytes(3, std::byte{1}));
     ProfileList profiles;
     const StoreLoadReport report = Load(profiles);
 
-    EXPECT_EQ(report.condition, StoreCondition::Unusable);
-    EXPECT_THAT(report.error, HasSubstr("pro.data"));
-    EXPECT_EQ(report.originalCopy, Beside(".bad"));
-    EXPECT_EQ(ReadBytes(Beside(".bad") / "keep").size(), 3u);
-    EXPECT_EQ(ReadBytes(StorePath()).size(), kHeaderSize + kRecordSize);
-    EXPECT_EQ(Names(profiles), std::vector<std::u16string>{u"Profile1"});
+    EXPECT_EQ(report.condition, StoreCondition::Inaccessible);
+    EXPECT_THAT(report.error, HasSubstr("pro.data: not a regular file"));
+    EXPECT_EQ(report.originalCopy, "");
+    EXPECT_FALSE(std::filesystem::exists(Beside(".bad")));
+    EXPECT_EQ(Names(profiles), std::vector<std::u16string>{u"Profile1"}) << "the page still has a profile to show";
+
+    std::string error;
+    EXPECT_FALSE(store_.SaveProfileStore(profiles, error));
+    EXPECT_THAT(error, HasSubstr("could not be read"));
+    EXPECT_EQ(ReadBytes(StorePath() / "keep").size(), 3u);
 }
 
-// Lowers the largest file size this process may write (root included) for the life of the object.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        const rlimit lowered{bytes, previous_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+TEST_F(ProfileStoreTest, AStoreLargerThanAnyStoreIsNotRead) {
+    WriteBytes(StorePath(), StoreImage(0, {u"A"}));
+    std::filesystem::resize_file(StorePath(), kHeaderSize + (kMaxStoredProfiles + 1) * kRecordSize);  // sparse
+    ProfileList profiles;
+    const StoreLoadReport report = Load(profiles);
+    EXPECT_EQ(report.condition, StoreCondition::Inaccessible);
+    EXPECT_THAT(report.error, HasSubstr("larger than a store can be"));
+    EXPECT_EQ(std::filesystem::file_size(StorePath()), kHeaderSize + (kMaxStoredProfiles + 1) * kRecordSize);
+}
 
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
+TEST_F(ProfileStoreTest, ImpossibleEventCountsAreCutToTheEventsAndReportedAsDamage) {
+    auto profile = test::NamedProfile(u"A");
+    profile->buttons[2].macroEventCount = 65535;
+    Bytes image = StoreImage(0, {});
+    test::Append(image, ImageOf(*profile));
+    WriteBytes(StorePath(), image);
+    ProfileList profiles;
+    const StoreLoadReport report = Load(profiles);
+    EXPECT_EQ(report.condition, StoreCondition::Repaired);
+    EXPECT_EQ(report.recordsCorrected, 1u);
+    EXPECT_EQ(profiles.At(0).buttons[2].macroEventCount, kMacroEventCapacity);
+    EXPECT_EQ(ReadBytes(Beside(".bad")), image);
+}
+
+using orvex::test::FileSizeLimit;
 
 TEST_F(ProfileStoreTest, WhileNoCopyOfADamagedStoreCanBeMadeItIsNotWrittenOver) {
     const Bytes damaged = Concatenated(StoreImage(0, {u"A"}), 10);

@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "sim/SimSupport.h"
 #include "sim/bluez/MockBluez.h"
 #include "support/PrivateSystemBus.h"
+#include "support/FileSizeLimit.h"
 #include "support/SimulatedMouse.h"
 #include "support/TempDir.h"
 
@@ -420,7 +423,8 @@ TEST_F(OrvexctlStoreTest, ImportsWaitForTheRunningProgramToQuit) {
     const auto macro = MacroFile("fast.macro", u"Fast");
     {
         // What the running program holds on its data folder for its whole life.
-        const platform::DataFolderLock program = platform::DataFolderLock::TryAcquire(data_);
+        const platform::DataFolderLock program =
+            platform::DataFolderLock::TryAcquire(data_, platform::DataFolderLock::kProgramHolder);
         ASSERT_TRUE(program.IsHeld());
         for (const auto& arguments : {std::vector<std::string>{"import-profile", profile.string()},
                                       std::vector<std::string>{"import-macro", macro.string()}}) {
@@ -435,6 +439,116 @@ TEST_F(OrvexctlStoreTest, ImportsWaitForTheRunningProgramToQuit) {
     }
     EXPECT_EQ(Store({"import-profile", profile.string()}).out, "Work\n");
     EXPECT_EQ(Store({"import-macro", macro.string()}).out, "Fast\n");
+}
+
+TEST_F(OrvexctlStoreTest, ConcurrentImportsIntoAMissingFolderStoreEveryImportTheyReport) {
+    const auto profile = NewProfileFile("Work");
+    constexpr int kImporters = 4;
+    constexpr int kImportsEach = 5;
+    for (int round = 0; round < 3; ++round) {
+        std::filesystem::remove_all(data_);
+        std::atomic<int> reported = 0;
+        std::atomic<bool> go = false;
+        std::vector<std::thread> importers;
+        for (int i = 0; i < kImporters; ++i) {
+            importers.emplace_back([&] {
+                while (!go) {
+                    std::this_thread::yield();
+                }
+                for (int n = 0; n < kImportsEach; ++n) {
+                    reported += Store({"import-profile", profile.string()}).exitCode == kExitOk ? 1 : 0;
+                }
+            });
+        }
+        go = true;
+        for (std::thread& importer : importers) {
+            importer.join();
+        }
+        const auto stored = Lines(Store({"list"}).out);
+        ASSERT_FALSE(stored.empty());
+        EXPECT_EQ(static_cast<int>(stored.size()) - 1, reported.load()) << "the default profile plus each import";
+    }
+}
+
+TEST_F(OrvexctlStoreTest, ARefusedImportSaysWhichProgramHoldsTheStores) {
+    std::filesystem::create_directories(data_);
+    const platform::DataFolderLock other =
+        platform::DataFolderLock::TryAcquire(data_, platform::DataFolderLock::kToolHolder);
+    ASSERT_TRUE(other.IsHeld());
+    const CommandResult run = Store({"import-macro", MacroFile("fast.macro", u"Fast").string()});
+    EXPECT_EQ(run.exitCode, kExitFailure);
+    EXPECT_THAT(run.err, HasSubstr("another orvexctl command is changing the stores"));
+    EXPECT_EQ(run.err.find("Orvex is running"), std::string::npos);
+}
+
+TEST_F(OrvexctlStoreTest, OnlyRegularFilesAreRead) {
+    const auto pipe = dir_ / "pipe.pro";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const auto& arguments : {std::vector<std::string>{"show", pipe.string()},
+                                  std::vector<std::string>{"reports", "/dev/zero"},
+                                  std::vector<std::string>{"import-profile", pipe.string()},
+                                  std::vector<std::string>{"import-macro", "/dev/zero"}}) {
+        const CommandResult run = Store(arguments);
+        EXPECT_EQ(run.exitCode, kExitError) << arguments[0];
+        EXPECT_THAT(run.err, HasSubstr("not a regular file"));
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(Store({"list"}).out, "* Profile1\n");
+}
+
+TEST_F(OrvexctlStoreTest, AnImportThatCannotBeStoredChangesNeitherFile) {
+    Store({"list"});
+    const auto store = data_ / "ms_1" / "pro.data";
+    const std::string storeBefore = ReadAll(store);
+    auto profile = std::make_unique<ProfileRecord>();
+    ApplyDefaults(*profile);
+    profile->buttons[3].assignment = kKindMacro;
+    WriteTextField(profile->buttons[3].macroName, u"Dash");
+    const auto file = WriteImage("dashing.pro", ImageOf(*profile));
+    {
+        const test::FileSizeLimit fullDisk(storeBefore.size());  // the library fits, the larger store does not
+        const CommandResult run = Store({"import-profile", file.string()});
+        EXPECT_EQ(run.exitCode, kExitError);
+        EXPECT_THAT(run.err, HasSubstr("cannot write"));
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(ReadAll(store), storeBefore);
+    EXPECT_FALSE(std::filesystem::exists(data_ / "ms_1" / "macro.data"));
+}
+
+TEST_F(OrvexctlStoreTest, AStoreThatCannotBeCreatedIsAFailure) {
+    const test::FileSizeLimit fullDisk(1000);
+    const CommandResult run = Store({"list"});
+    EXPECT_EQ(run.exitCode, kExitError);
+    EXPECT_EQ(run.err.find("created"), std::string::npos) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("pro.data"));
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(OrvexctlStoreTest, StoresThatCannotBeReadAreReportedAndLeftWhereTheyAre) {
+    for (const auto& [command, name] : {std::pair{"list", "pro.data"}, std::pair{"macros", "macro.data"}}) {
+        const auto store = data_ / "ms_1" / name;
+        std::filesystem::create_directories(store);  // a folder where the file should be
+        const CommandResult run = Store({command});
+        EXPECT_EQ(run.exitCode, kExitError) << command;
+        EXPECT_THAT(run.err, HasSubstr("not a regular file; it is left as it is"));
+        EXPECT_TRUE(std::filesystem::is_directory(store));
+        EXPECT_FALSE(std::filesystem::exists(store.string() + ".bad"));
+    }
+}
+
+TEST_F(OrvexctlStoreTest, ImpossibleEventCountsAreCutAndReported) {
+    std::filesystem::create_directories(data_ / "ms_1");
+    MacroRecord macro;
+    WriteTextField(macro.name, u"Big");
+    macro.eventCount = 2147483647;
+    const auto image = ImageOf(macro);
+    WriteAll(data_ / "ms_1" / "macro.data", std::string(reinterpret_cast<const char*>(image.data()), image.size()));
+    const CommandResult run = Store({"macros"});
+    EXPECT_EQ(run.exitCode, kExitOk);
+    EXPECT_EQ(run.out, "Big\t46\n");
+    EXPECT_THAT(run.err, HasSubstr("is damaged"));
+    EXPECT_THAT(run.err, HasSubstr("event count exceeded their events and was cut: 1"));
 }
 
 TEST_F(OrvexctlStoreTest, ADamagedStoreIsReportedWithWhatWasKept) {

@@ -8,6 +8,7 @@
 #include "device/model/TextField.h"
 #include "storage/MacroLibrary.h"
 #include "storage/ProfileStore.h"
+#include "support/FileSizeLimit.h"
 #include "support/ShippedToolkit.h"
 #include "support/XkbLayouts.h"
 #include "support/TempDir.h"
@@ -102,6 +103,32 @@ void LoadEditedProfile(const std::filesystem::path& data, CMS_1_Page& page, Edit
     std::string error;
     ASSERT_TRUE(storage::ProfileStore(data).SaveProfileStore(profiles, error)) << error;
     page.LoadPageData(data);
+}
+
+TEST_F(PageTest, WhenADamagedStoreCannotBeCopiedAsideTheUserIsToldWhichFolderToCheck) {
+    const std::filesystem::path file = data_ / "ms_1" / "pro.data";
+    {
+        storage::ProfileList profiles;
+        CreateDefaultProfile(profiles, u"Game");
+        storage::ProfileStore store(data_.path());
+        std::string error;
+        ASSERT_TRUE(store.SaveProfileStore(profiles, error)) << error;
+    }
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) + 10);  // a torn tail
+    std::vector<std::string> shown;
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) {
+        shown.push_back(box.FindControl("warning")->Text());
+        user_.Click(box, "btn_ok");
+    });
+    {
+        const test::FileSizeLimit noRoomForTheCopy(1000);
+        page_.LoadPageData(data_.path());
+    }
+    loop_.RunPending();
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_NE(shown[0].find("cannot be saved"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find((data_ / "ms_1").string()), std::string::npos) << shown[0];
+    EXPECT_EQ(screen_.ModalHistory(), std::vector<std::string>{"MsgWnd"});
 }
 
 TEST_F(PageTest, TheStartUpLoadShowsTheCurrentProfile) {

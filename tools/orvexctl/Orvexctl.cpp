@@ -14,6 +14,7 @@
 #include "device/model/ProfileRecord.h"
 #include "device/model/RecordImage.h"
 #include "device/model/SettingsReports.h"
+#include "device/model/StoredValues.h"
 #include "device/model/TextField.h"
 #include "macros/KeyTranslation.h"
 #include "platform/DataFolderLock.h"
@@ -51,11 +52,18 @@ std::string HexLine(const Report& report) {
     return line;
 }
 
+void WarnCountsCorrected(bool corrected, const std::string& file, const CommandEnvironment& environment) {
+    if (corrected) {
+        environment.err << "orvexctl: warning: " << file
+                        << " is damaged: a macro's event count exceeds its events and was cut to them\n";
+    }
+}
+
 // Reads a profile image as an import does: a short file is completed with zero bytes (with a
-// warning), bytes past the record are ignored.
+// warning), bytes past the record are ignored, impossible event counts are put into range.
 std::unique_ptr<ProfileRecord> LoadProfileImage(const std::string& file, const CommandEnvironment& environment) {
     std::string error;
-    const auto bytes = storage::ReadFileBytes(file, error);
+    const auto bytes = storage::ReadFileBytes(file, sizeof(ProfileRecord), error);
     if (!bytes) {
         environment.err << "orvexctl: cannot read " << error << '\n';
         return nullptr;
@@ -65,6 +73,7 @@ std::unique_ptr<ProfileRecord> LoadProfileImage(const std::string& file, const C
         environment.err << "orvexctl: warning: " << file << " holds " << bytes->size() << " of "
                         << sizeof(ProfileRecord) << " bytes; the missing bytes read as zero\n";
     }
+    WarnCountsCorrected(ClampEventCounts(*profile), file, environment);
     return profile;
 }
 
@@ -132,6 +141,10 @@ void ReportLoad(const storage::StoreLoadReport& report, const std::filesystem::p
         if (report.indexReset) {
             environment.err << ", the first profile is now the current one";
         }
+        if (report.recordsCorrected > 0) {
+            environment.err << ", " << records << " whose event count exceeded their events and was cut: "
+                            << report.recordsCorrected;
+        }
         if (report.condition == StoreCondition::Unusable) {
             environment.err << ", " << afresh;
         }
@@ -141,9 +154,19 @@ void ReportLoad(const storage::StoreLoadReport& report, const std::filesystem::p
         }
         environment.err << '\n';
     }
-    if (!report.error.empty()) {
+    if (report.condition == StoreCondition::Inaccessible) {
+        environment.err << "orvexctl: cannot read " << report.error << "; it is left as it is\n";
+    } else if (!report.error.empty()) {
         environment.err << "orvexctl: " << report.error << '\n';
     }
+}
+
+// Whether the commands can go on with a store as loaded: not when it could not be read, nor
+// when one that had to start afresh could not be written.
+bool Usable(const storage::StoreLoadReport& report) {
+    using storage::StoreCondition;
+    const bool afresh = report.condition == StoreCondition::Missing || report.condition == StoreCondition::Unusable;
+    return report.condition != StoreCondition::Inaccessible && !(afresh && !report.error.empty());
 }
 
 // Loads the profile store of the data folder as the program does at start, creating it with
@@ -155,17 +178,19 @@ bool LoadProfiles(storage::ProfileStore& store, storage::ProfileList& profiles,
         return false;
     }
     const auto report = store.LoadProfileStore(profiles, ToUtf16(texts->Text("add_profile_text")));
-    if (report.condition == storage::StoreCondition::Missing) {
+    if (report.condition == storage::StoreCondition::Missing && report.error.empty()) {
         environment.err << "orvexctl: no profile store yet; created " << store.Path().string()
                         << " with one default profile\n";
     }
     ReportLoad(report, store.Path(), "profiles", "started afresh with one default profile", environment);
-    return true;
+    return Usable(report);
 }
 
-void LoadMacros(storage::MacroLibraryStore& store, storage::MacroLibrary& macros,
+bool LoadMacros(storage::MacroLibraryStore& store, storage::MacroLibrary& macros,
                 const CommandEnvironment& environment) {
-    ReportLoad(store.LoadMacroLibrary(macros), store.Path(), "macros", "started with an empty library", environment);
+    const auto report = store.LoadMacroLibrary(macros);
+    ReportLoad(report, store.Path(), "macros", "started with an empty library", environment);
+    return Usable(report);
 }
 
 int ListProfiles(Arguments, const CommandEnvironment& environment) {
@@ -184,7 +209,9 @@ int ListProfiles(Arguments, const CommandEnvironment& environment) {
 int ListMacros(Arguments, const CommandEnvironment& environment) {
     storage::MacroLibraryStore store(environment.dataDirectory());
     storage::MacroLibrary macros;
-    LoadMacros(store, macros, environment);
+    if (!LoadMacros(store, macros, environment)) {
+        return kExitError;
+    }
     for (std::size_t index = 0; index < macros.Size(); ++index) {
         const MacroRecord& macro = macros.At(index);
         environment.out << ToUtf8(storage::NameOf(macro)) << '\t' << macro.eventCount << '\n';
@@ -222,92 +249,138 @@ int ExportProfileByName(Arguments arguments, const CommandEnvironment& environme
 int ExportMacroByName(Arguments arguments, const CommandEnvironment& environment) {
     storage::MacroLibraryStore store(environment.dataDirectory());
     storage::MacroLibrary macros;
-    LoadMacros(store, macros, environment);
+    if (!LoadMacros(store, macros, environment)) {
+        return kExitError;
+    }
     return ExportByName(macros, "macro", arguments, storage::ExportMacro, environment);
 }
 
-void WarnShortFile(bool shortFile, const std::string& file, std::size_t recordSize,
-                   const CommandEnvironment& environment) {
-    if (shortFile) {
+void WarnImported(const storage::ImportedFile& found, const std::string& file, std::size_t recordSize,
+                  const CommandEnvironment& environment) {
+    if (found.shortFile) {
         environment.err << "orvexctl: warning: " << file << " holds fewer than " << recordSize
                         << " bytes; the missing bytes read as zero\n";
     }
+    WarnCountsCorrected(found.countsCorrected, file, environment);
 }
 
-// Exit code after an import that stands in memory: a store that could not be saved is an error.
-int SavedOrError(const std::string& saveError, const CommandEnvironment& environment) {
-    if (saveError.empty()) {
-        return kExitOk;
+// Why the data folder's lock could not be taken, in words, and the exit code to end with.
+int RefuseWithoutLock(const platform::DataFolderLock& lock, const std::filesystem::path& dataDirectory,
+                      const CommandEnvironment& environment) {
+    const std::string folder = dataDirectory.string();
+    if (lock.GetStatus() != platform::DataFolderLock::Status::HeldElsewhere) {
+        environment.err << "orvexctl: cannot lock the data folder " << folder << '\n';
+        return kExitError;
     }
-    environment.err << "orvexctl: cannot write " << saveError << '\n';
-    return kExitError;
+    if (lock.Holder() == platform::DataFolderLock::kProgramHolder) {
+        environment.err << "orvexctl: Orvex is running and works on " << folder
+                        << "; its next save would undo the import. Quit it (tray menu: Exit) and try again.\n";
+    } else if (lock.Holder() == platform::DataFolderLock::kToolHolder) {
+        environment.err << "orvexctl: another orvexctl command is changing the stores in " << folder
+                        << "; try again when it has finished.\n";
+    } else {
+        environment.err << "orvexctl: another program (" << (lock.Holder().empty() ? "unknown" : lock.Holder())
+                        << ") holds the lock of " << folder << "; try again when it has finished.\n";
+    }
+    return kExitFailure;
 }
 
-// Takes the data folder's lock for an import. A running program holds it: it keeps the stores
-// in memory and would write over the imported records with its next save, so the import is
-// refused. A folder without a lock file (not created yet) has no program working on it.
-std::optional<platform::DataFolderLock> LockForImport(const std::filesystem::path& dataDirectory,
-                                                      const CommandEnvironment& environment) {
-    platform::DataFolderLock lock = platform::DataFolderLock::TryAcquire(dataDirectory);
-    if (lock.GetStatus() == platform::DataFolderLock::Status::HeldElsewhere) {
-        environment.err << "orvexctl: Orvex is running and works on " << dataDirectory.string()
-                        << "; its next save would undo the import. Quit it (tray menu: Exit) and try again.\n";
+// Takes the data folder's lock for a command that changes the stores, creating the folder first
+// so that the lock file can be made there. Anyone else holding it is refused: a running program
+// keeps the stores in memory and would write over the change with its next save, another
+// command is changing them itself. Nothing when the lock was not taken; exitCode then says how
+// to end.
+std::optional<platform::DataFolderLock> LockStores(const std::filesystem::path& dataDirectory, int& exitCode,
+                                                   const CommandEnvironment& environment) {
+    std::error_code createError;
+    std::filesystem::create_directories(dataDirectory, createError);
+    if (createError) {
+        environment.err << "orvexctl: cannot create " << dataDirectory.string() << ": " << createError.message()
+                        << '\n';
+        exitCode = kExitError;
+        return std::nullopt;
+    }
+    platform::DataFolderLock lock =
+        platform::DataFolderLock::TryAcquire(dataDirectory, platform::DataFolderLock::kToolHolder);
+    if (!lock.IsHeld()) {
+        exitCode = RefuseWithoutLock(lock, dataDirectory, environment);
         return std::nullopt;
     }
     return lock;
 }
 
+int CannotWrite(const std::string& error, const CommandEnvironment& environment) {
+    environment.err << "orvexctl: cannot write " << error << '\n';
+    return kExitError;
+}
+
 // Imports a profile file as the program does (free name, its macros added to the library) and
-// makes it the current profile, as the program's import selects it.
+// makes it the current profile, as the program's import selects it. All or nothing: when the
+// library or the store cannot be written, neither file keeps a trace of the import.
 int ImportProfileFile(Arguments arguments, const CommandEnvironment& environment) {
     const std::filesystem::path dataDirectory = environment.dataDirectory();
-    const std::optional<platform::DataFolderLock> lock = LockForImport(dataDirectory, environment);
+    int exitCode = kExitOk;
+    const std::optional<platform::DataFolderLock> lock = LockStores(dataDirectory, exitCode, environment);
     if (!lock) {
-        return kExitFailure;
+        return exitCode;
     }
     storage::ProfileStore profileStore(dataDirectory);
     storage::ProfileList profiles;
     storage::MacroLibraryStore macroStore(dataDirectory);
     storage::MacroLibrary macros;
-    if (!LoadProfiles(profileStore, profiles, environment)) {
+    if (!LoadProfiles(profileStore, profiles, environment) || !LoadMacros(macroStore, macros, environment)) {
         return kExitError;
     }
-    LoadMacros(macroStore, macros, environment);
+    const std::size_t profilesBefore = profiles.Size();
+    const std::size_t currentBefore = profiles.CurrentIndex();
     std::string error;
-    const auto imported = storage::ImportProfile(arguments[0], profiles, macros, macroStore, error);
+    const auto imported = storage::ImportProfile(arguments[0], profiles, macros, error);
     if (!imported) {
         environment.err << "orvexctl: cannot read " << error << '\n';
         return kExitError;
     }
-    WarnShortFile(imported->shortFile, arguments[0], sizeof(ProfileRecord), environment);
+    WarnImported(*imported, arguments[0], sizeof(ProfileRecord), environment);
     profiles.Select(imported->index);
-    std::string saveError = imported->libraryError;
-    std::string storeError;
-    if (!profileStore.SaveProfileStore(profiles, storeError)) {
-        storage::AddError(saveError, storeError);
+    if (!profileStore.SaveProfileStore(profiles, error)) {
+        return CannotWrite(error, environment);
+    }
+    if (imported->macrosAdded > 0 && !macroStore.SaveMacroLibrary(macros, error)) {
+        profiles.TruncateTo(profilesBefore);
+        profiles.Select(currentBefore);
+        std::string undoError;
+        if (!profileStore.SaveProfileStore(profiles, undoError)) {
+            storage::AddError(error, "and the imported profile stays in the store: " + undoError);
+        }
+        return CannotWrite(error, environment);
     }
     environment.out << ToUtf8(storage::NameOf(profiles.At(imported->index))) << '\n';
-    return SavedOrError(saveError, environment);
+    return kExitOk;
 }
 
 int ImportMacroFile(Arguments arguments, const CommandEnvironment& environment) {
     const std::filesystem::path dataDirectory = environment.dataDirectory();
-    const std::optional<platform::DataFolderLock> lock = LockForImport(dataDirectory, environment);
+    int exitCode = kExitOk;
+    const std::optional<platform::DataFolderLock> lock = LockStores(dataDirectory, exitCode, environment);
     if (!lock) {
-        return kExitFailure;
+        return exitCode;
     }
     storage::MacroLibraryStore store(dataDirectory);
     storage::MacroLibrary macros;
-    LoadMacros(store, macros, environment);
+    if (!LoadMacros(store, macros, environment)) {
+        return kExitError;
+    }
     std::string error;
-    const auto imported = storage::ImportMacro(arguments[0], macros, store, error);
+    const auto imported = storage::ImportMacro(arguments[0], macros, error);
     if (!imported) {
         environment.err << "orvexctl: cannot read " << error << '\n';
         return kExitError;
     }
-    WarnShortFile(imported->shortFile, arguments[0], sizeof(MacroRecord), environment);
+    WarnImported(*imported, arguments[0], sizeof(MacroRecord), environment);
+    if (!store.SaveMacroLibrary(macros, error)) {
+        return CannotWrite(error, environment);
+    }
     environment.out << ToUtf8(storage::NameOf(macros.At(imported->index))) << '\n';
-    return SavedOrError(imported->libraryError, environment);
+    return kExitOk;
 }
 
 // An option "NAME SECONDS" in front of the other arguments, and the arguments after it.

@@ -23,7 +23,9 @@ bool ReadImage(Record& record, std::span<const std::byte> image) {
     static_assert(std::is_trivially_copyable_v<Record>);
     const std::size_t available = std::min(image.size(), sizeof(Record));
     auto* target = reinterpret_cast<std::byte*>(&record);
-    std::memcpy(target, image.data(), available);
+    if (available > 0) {  // an empty image may have no data pointer at all
+        std::memcpy(target, image.data(), available);
+    }
     std::memset(target + available, 0, sizeof(Record) - available);
     return available == sizeof(Record);
 }

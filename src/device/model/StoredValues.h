@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "device/model/DpiUnits.h"
+#include "device/model/MacroRecord.h"
+#include "device/model/ProfileRecord.h"
 
 namespace orvex {
 
@@ -38,5 +40,26 @@ constexpr std::uint8_t LightingSpeedByte(std::int32_t breathSpeed) { return LowB
 
 // A 0-based option index as the 1-based number shown to the user.
 constexpr std::int64_t OptionNumber(std::int32_t zeroBasedIndex) { return std::int64_t{zeroBasedIndex} + 1; }
+
+// Event counts beyond the event array (or below zero) exist only in damaged or foreign files;
+// where a record enters the program they are put into range, so that every later reader, the
+// library list included, sees the events that are really there. True when a count changed.
+inline bool ClampEventCount(MacroRecord& macro) {
+    const std::int32_t clamped = std::clamp(macro.eventCount, 0, static_cast<std::int32_t>(kMacroEventCapacity));
+    const bool changed = clamped != macro.eventCount;
+    macro.eventCount = clamped;
+    return changed;
+}
+
+inline bool ClampEventCounts(ProfileRecord& profile) {
+    bool changed = false;
+    for (ButtonSlot& slot : profile.buttons) {
+        if (slot.macroEventCount > kMacroEventCapacity) {
+            slot.macroEventCount = kMacroEventCapacity;
+            changed = true;
+        }
+    }
+    return changed;
+}
 
 }  // namespace orvex

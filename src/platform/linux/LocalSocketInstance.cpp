@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <set>
 
 #include "platform/Trace.h"
 
@@ -23,7 +23,7 @@ namespace orvex::platform {
 namespace {
 
 constexpr int kBacklog = 8;
-// The message of the instance's own window that carries an accepted connection.
+// The message of the instance's own window that tells of an answered request.
 constexpr MessageId kRequestArrived = 1;
 constexpr char kAnswer = 'S';
 
@@ -78,56 +78,27 @@ bool PeerRunsAs(int socket, uid_t user) {
     return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == user;
 }
 
-// Hands accepted requests from the acceptor thread to the loop's thread, where the window
-// handles them and each is answered. Requests not yet answered are closed at the end.
+// Hands answered requests from the acceptor thread to the loop's thread, where the window
+// handles them.
 class LocalSocketInstance::RequestRelay final : public MessageSink {
 public:
     RequestRelay(EventLoop& loop, MessageSink& window) : window_(window), handle_(loop.CreateWindow(*this)) {}
 
-    ~RequestRelay() override {
-        handle_->Close();
-        const std::lock_guard lock(mutex_);
-        for (const int connection : waiting_) {
-            ::close(connection);
-        }
-    }
+    ~RequestRelay() override { handle_->Close(); }
 
     RequestRelay(const RequestRelay&) = delete;
     RequestRelay& operator=(const RequestRelay&) = delete;
 
     // Called on the acceptor thread.
-    void Forward(FileDescriptor connection) {
-        const int descriptor = connection.Release();
-        {
-            const std::lock_guard lock(mutex_);
-            waiting_.insert(descriptor);
-        }
-        handle_->PostMessage(kRequestArrived, 0, descriptor);
-    }
+    void Forward() { handle_->PostMessage(kRequestArrived); }
 
-    void OnMessage(const Message& message) override {
-        FileDescriptor connection = Take(static_cast<int>(message.lParam));
-        if (!connection.IsOpen()) {
-            return;
-        }
-        window_.OnMessage(Message{kShowWindowMessage, 0, 0});
-        if (::send(connection.Get(), &kAnswer, 1, MSG_NOSIGNAL) != 1) {
-            TraceFailure("answering a request");
-        }
-    }
+    void OnMessage(const Message& /*message*/) override { window_.OnMessage(Message{kShowWindowMessage, 0, 0}); }
 
     void OnTimer(TimerId /*id*/) override {}
 
 private:
-    FileDescriptor Take(int descriptor) {
-        const std::lock_guard lock(mutex_);
-        return FileDescriptor(waiting_.erase(descriptor) == 1 ? descriptor : -1);
-    }
-
     MessageSink& window_;
     std::shared_ptr<WindowHandle> handle_;
-    std::mutex mutex_;
-    std::set<int> waiting_;
 };
 
 std::unique_ptr<SingleInstance> SingleInstance::Acquire() {
@@ -197,15 +168,29 @@ bool LocalSocketInstance::AnotherInstanceRuns() const {
     return anotherRuns_;
 }
 
-bool LocalSocketInstance::NotifyExisting() {
+bool LocalSocketInstance::GuardsOthers() const {
+    return !anotherRuns_ && socket_.IsOpen();
+}
+
+bool LocalSocketInstance::NotifyExisting(std::chrono::milliseconds timeout) {
     if (!anotherRuns_ || !socket_.IsOpen()) {
         return false;
     }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     char answer = 0;
-    ssize_t received = 0;
-    do {
-        received = ::recv(socket_.Get(), &answer, 1, 0);
-    } while (received < 0 && errno == EINTR);
+    ssize_t received = -1;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd watched{socket_.Get(), POLLIN, 0};
+        const int ready = ::poll(&watched, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready > 0) {
+            received = ::recv(socket_.Get(), &answer, 1, MSG_DONTWAIT);
+        }
+        break;
+    }
     socket_.Reset();
     return received == 1;
 }
@@ -244,7 +229,10 @@ void LocalSocketInstance::AcceptRequests() {
             Trace("single instance: refused a request of another user");
             continue;
         }
-        relay_->Forward(std::move(connection));
+        if (::send(connection.Get(), &kAnswer, 1, MSG_NOSIGNAL) != 1) {
+            TraceFailure("answering a request");
+        }
+        relay_->Forward();
     }
 }
 

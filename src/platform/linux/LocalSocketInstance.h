@@ -26,7 +26,7 @@ bool PeerRunsAs(int socket, uid_t user);
 
 // The single-instance rendezvous on Linux: a local stream socket "<folder>/<name>". The first
 // instance listens on it; a connection is a request to show the window, answered with one byte
-// once the window has handled it. Connections of other users are refused. A socket file that
+// as soon as it is accepted. Connections of other users are refused. A socket file that
 // nobody listens on (left by an instance that crashed) is replaced; "<folder>/<name>.lock"
 // keeps two instances starting at the same moment from both replacing it.
 class LocalSocketInstance final : public SingleInstance {
@@ -41,7 +41,8 @@ public:
     LocalSocketInstance& operator=(const LocalSocketInstance&) = delete;
 
     [[nodiscard]] bool AnotherInstanceRuns() const override;
-    bool NotifyExisting() override;
+    [[nodiscard]] bool GuardsOthers() const override;
+    bool NotifyExisting(std::chrono::milliseconds timeout) override;
     void Listen(EventLoop& loop, MessageSink& window) override;
 
 private:

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "platform/Window.h"
+
+namespace orvex::toolkit {
+class WindowImplBase;
+}
+
+namespace orvex::ui {
+
+// Tells the user, once per session, that the profiles or macros cannot be saved, with the
+// folder to check: a damaged store whose copy could not be kept, or one that could not be read,
+// refuses every save, and the user must learn that changes are not kept. Report may be called
+// on any thread (saves run on the apply worker); the box opens on the user-interface thread.
+class StoreProblemNotice final : private platform::MessageSink {
+public:
+    // mainWindow owns the box and outlives this object.
+    explicit StoreProblemNotice(toolkit::WindowImplBase& mainWindow);
+    // A report still on its way is dropped.
+    ~StoreProblemNotice() override;
+    StoreProblemNotice(const StoreProblemNotice&) = delete;
+    StoreProblemNotice& operator=(const StoreProblemNotice&) = delete;
+
+    // A save of a store in folder failed or will be refused; only the first report is shown.
+    void Report(const std::filesystem::path& folder);
+
+private:
+    void OnMessage(const platform::Message& message) override;
+    void OnTimer(platform::TimerId /*id*/) override {}
+
+    toolkit::WindowImplBase& mainWindow_;
+    std::shared_ptr<platform::WindowHandle> handle_;
+    std::atomic<bool> reported_ = false;
+    std::mutex mutex_;
+    std::filesystem::path folder_;  // of the first report
+};
+
+}  // namespace orvex::ui

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 
 #include "app/Startup.h"
 #include "platform/linux/QtEventLoop.h"
+#include "support/QtEventWait.h"
 #include "support/SimulatedMouse.h"
 #include "support/TempDir.h"
 #include "support/XkbLayouts.h"
@@ -60,20 +60,6 @@ std::int64_t RunQueueWaitNs() {
     return waiting;
 }
 
-// Runs the loop until done holds or the patience is spent.
-template <class Done>
-bool RunLoopUntil(Done done, std::chrono::milliseconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 // Argument 1: the flood and the apply; 0: the loop idle, the same measure's baseline on this machine.
 void BM_LoopStall(benchmark::State& state) {
     const bool loaded = state.range(0) == 1;
@@ -92,7 +78,7 @@ void BM_LoopStall(benchmark::State& state) {
     std::unique_ptr<app::CMainWnd> window = app::OpenMainWindow(
         toolkit, {data.path(), ORVEX_OUTPUT_DIR, {"", "", "en_US.UTF-8"}, test::NewXkbLayout("us"), true, {}});
     const ConnectionMode& connection = window->Page().Connection();
-    if (!RunLoopUntil([&] { return connection.wiredState == ConnectionMode::kAttached && connection.deviceAsleep == 0; },
+    if (!test::RunQtLoopUntil([&] { return connection.wiredState == ConnectionMode::kAttached && connection.deviceAsleep == 0; },
                       10s)) {
         state.SkipWithError("the virtual mouse never attached");
         return;

@@ -12,7 +12,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
-#include <QThread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,6 +26,7 @@
 #include "device/transport/ConnectionMode.h"
 #include "platform/linux/QtEventLoop.h"
 #include "support/QtApplication.h"
+#include "support/QtEventWait.h"
 #include "support/SimulatedMouse.h"
 #include "support/TempDir.h"
 #include "support/XkbLayouts.h"
@@ -76,15 +76,7 @@ protected:
 
     // Runs the event loop until done holds; false when it did not within a generous time.
     static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = 10s) {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(2);
-        }
-        return true;
+        return test::RunQtLoopUntil(done, patience);
     }
     // Runs the event loop for a while: long enough for a delayed apply to fire and its reports to go.
     static void Settle() { WaitUntil([] { return false; }, 800ms); }

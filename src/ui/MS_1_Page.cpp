@@ -15,6 +15,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
+#include "ui/ButtonAssignment.h"
 #include "ui/PageView.h"
 #include "ui/PageControlNames.h"
 #include "ui/PostedApplyUi.h"
@@ -53,6 +54,8 @@ void CMS_1_Page::Attach(toolkit::WindowImplBase& window, const macros::HookFunct
     hookTable_ = &hookTable;
     keyboardLayout_ = &keyboardLayout;
     controls_ = std::make_unique<SettingsControls>(window, session_, View(), [this] { RefreshPage(); });
+    assignment_ = std::make_unique<ButtonAssignment>(window, session_, macros_, hookTable, keyboardLayout,
+                                                     [this] { controls_->RequestApply(); });
 }
 
 // The worker runs before the driver libraries are loaded; it is handed no apply before Init has
@@ -136,8 +139,15 @@ void CMS_1_Page::ListProfiles() {
     list->SelectItem(static_cast<int>(profiles_.CurrentIndex()));
 }
 
-// The button assignment menu fills this.
-void CMS_1_Page::OnAssignMenuCommand(std::string_view /*itemName*/) {}
+void CMS_1_Page::OnAssignMenuCommand(std::string_view itemName) {
+    if (assignment_ != nullptr) {
+        assignment_->OnMenuCommand(itemName);
+    }
+}
+
+std::size_t CMS_1_Page::MenuButtonIndex() const { return assignment_ != nullptr ? assignment_->MenuButtonIndex() : 0; }
+
+const toolkit::MenuWindow* CMS_1_Page::AssignMenu() const { return assignment_ != nullptr ? assignment_->Menu() : nullptr; }
 
 const toolkit::NotificationMap<CMS_1_Page>& CMS_1_Page::MessageMap() {
     namespace notify = toolkit::notify;
@@ -236,8 +246,7 @@ void CMS_1_Page::OnTextChanged(const toolkit::Notification& notification) {
 void CMS_1_Page::RunProfileCommand(ProfileCommand /*command*/) {}
 void CMS_1_Page::SelectProfile(int /*row*/) {}
 
-// The button assignment menu fills this.
-void CMS_1_Page::OpenAssignMenu(std::size_t /*keyButton*/) {}
+void CMS_1_Page::OpenAssignMenu(std::size_t keyButton) { assignment_->OpenMenu(keyButton); }
 
 // The macro editor fills this.
 void CMS_1_Page::OpenMacroEditor() {}

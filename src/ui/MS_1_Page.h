@@ -27,11 +27,13 @@ class KeyboardLayout;
 }
 
 namespace orvex::toolkit {
+class MenuWindow;
 class WindowImplBase;
 }
 
 namespace orvex::ui {
 
+class ButtonAssignment;
 class PageView;
 class PostedApplyUi;
 class SettingsControls;
@@ -88,6 +90,9 @@ public:
     [[nodiscard]] platform::ThreadQueue& ApplyQueue() { return applyQueue_; }
 
     [[nodiscard]] const macros::HookFunctionTable* HookTable() const { return hookTable_; }
+    // The key button whose assignment menu was opened last (0-based), and that menu.
+    [[nodiscard]] std::size_t MenuButtonIndex() const;
+    [[nodiscard]] const toolkit::MenuWindow* AssignMenu() const;
     [[nodiscard]] const storage::ProfileList& Profiles() const { return profiles_; }
     [[nodiscard]] const storage::MacroLibrary& Macros() const { return macros_; }
     // The profile the controls edit (the selected one of the list); null before LoadPageData.
@@ -139,6 +144,7 @@ private:
 
     // Created by Attach.
     std::unique_ptr<SettingsControls> controls_;
+    std::unique_ptr<ButtonAssignment> assignment_;
     // Created by Init. The worker is stopped before the sender it calls goes.
     std::unique_ptr<MouseConnection> mouse_;
     std::unique_ptr<PostedApplyUi> applyUi_;

@@ -15,13 +15,13 @@ void ShowText(toolkit::WindowImplBase& window, std::string_view name, const std:
     }
 }
 
-int ShowModalWarning(toolkit::WindowImplBase& owner, CMsgWnd& box) {
-    box.Create(owner, toolkit::Rect{0, 0, 800, 800}, toolkit::WindowStyle{.toolWindow = true});
-    box.CenterWindow();
-    return box.ShowModal();
-}
-
 }  // namespace
+
+int ShowDialog(toolkit::WindowImplBase& owner, toolkit::WindowImplBase& dialog) {
+    dialog.Create(owner, toolkit::Rect{0, 0, 800, 800}, toolkit::WindowStyle{.toolWindow = true});
+    dialog.CenterWindow();
+    return dialog.ShowModal();
+}
 
 CMsgWnd::CMsgWnd(std::string titleKey, std::string text, TextKind textKind)
     : titleKey_(std::move(titleKey)), text_(std::move(text)), textKind_(textKind) {}
@@ -47,12 +47,12 @@ void CMsgWnd::Notify(const toolkit::Notification& notification) {
 
 int ShowWarning(toolkit::WindowImplBase& owner, std::string textKey) {
     CMsgWnd box("warning_title_text", std::move(textKey));
-    return ShowModalWarning(owner, box);
+    return ShowDialog(owner, box);
 }
 
 int ShowWarningText(toolkit::WindowImplBase& owner, std::string text) {
     CMsgWnd box("warning_title_text", std::move(text), CMsgWnd::TextKind::Composed);
-    return ShowModalWarning(owner, box);
+    return ShowDialog(owner, box);
 }
 
 }  // namespace orvex::ui

@@ -32,6 +32,10 @@ private:
     toolkit::Button* cancel_ = nullptr;
 };
 
+// Creates dialog as a popup owned by owner (its skin gives the size), centres it over owner and
+// runs it modally: 1 for OK, 0 otherwise.
+int ShowDialog(toolkit::WindowImplBase& owner, toolkit::WindowImplBase& dialog);
+
 // Shows a message box with the title "warning_title_text" and the text textKey, owned by owner
 // and centred over it, and waits for it: 1 for OK, 0 otherwise.
 int ShowWarning(toolkit::WindowImplBase& owner, std::string textKey);

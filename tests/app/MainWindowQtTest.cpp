@@ -8,10 +8,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@
 #include "support/SimulatedMouse.h"
 #include "support/TempDir.h"
 #include "support/XkbLayouts.h"
+#include "toolkit/MenuWindow.h"
 #include "toolkit/ResourceManager.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/qt/QtFrontEnd.h"
@@ -91,6 +94,54 @@ protected:
         return *widget;
     }
 
+    template <class Widget>
+    Widget& WidgetIn(toolkit::WindowImplBase& window, std::string_view name) {
+        screen_.Flush();
+        const toolkit::Control* control = window.FindControl(name);
+        EXPECT_NE(control, nullptr) << name;
+        auto* widget = control != nullptr ? dynamic_cast<Widget*>(screen_.WidgetOf(*control)) : nullptr;
+        EXPECT_NE(widget, nullptr) << name;
+        return *widget;
+    }
+
+    // Opens key button keyButton's menu and picks the item showing text, in a submenu or not.
+    void PickFromButtonMenu(int keyButton, const QString& text) {
+        QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_btn_key_" + std::to_string(keyButton)), Qt::LeftButton);
+        const toolkit::MenuWindow* menu = window_->Page().AssignMenu();
+        ASSERT_NE(menu, nullptr);
+        QMenu* popup = screen_.MenuOf(*menu);
+        ASSERT_NE(popup, nullptr);
+        for (QAction* action : popup->findChildren<QAction*>()) {
+            if (action->text() == text && action->menu() == nullptr) {
+                action->trigger();
+                return;
+            }
+        }
+        FAIL() << "no item " << text.toStdString();
+    }
+
+    // Runs act on the window of className once it runs modally, from inside its modal loop.
+    void WhenModal(std::string_view className, std::function<void(toolkit::WindowImplBase&)> act) {
+        auto* poll = new QTimer(screen_.WidgetOf(*window_));
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, className, act = std::move(act)] {
+            for (toolkit::WindowImplBase* open : toolkit_.Windows()) {
+                if (open->GetWindowClassName() == className && open->IsModal()) {
+                    poll->stop();
+                    poll->deleteLater();
+                    act(*open);
+                    return;
+                }
+            }
+        });
+        poll->start(5);
+    }
+
+    // The first apply after the start sends every section; after it only changes go out.
+    void ApplyEverything() {
+        QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_apply_btn"), Qt::LeftButton);
+        ASSERT_TRUE(WaitForReports(5));
+    }
+
     [[nodiscard]] std::vector<int> SentCommands() const { return Commands(mouse_.LogLines()); }
     bool WaitForReports(std::size_t count) {
         return WaitUntil([&] { return mouse_.LogLines().size() >= count; });
@@ -143,6 +194,37 @@ TEST_F(MainWindowQtTest, WhatTheUserDoesReachesTheMouse) {
     EXPECT_EQ(window_->Page().CurrentProfile()->dpiValue[3], 220);
     Settle();
     EXPECT_EQ(mouse_.LogLines().size(), 7U) << "nothing sent";
+}
+
+TEST_F(MainWindowQtTest, ButtonsTakeTheirFunctionsFromTheMenuAndTheKeyCombinationDialog) {
+    ApplyEverything();
+    PickFromButtonMenu(4, "Middle Click");
+    ASSERT_TRUE(WaitForReports(6));
+    Settle();
+    EXPECT_THAT(SentCommands(), ElementsAre(0x0C, 0x04, 0x05, 0x06, 0x08, 0x08));
+    const ProfileRecord& current = *window_->Page().CurrentProfile();
+    EXPECT_EQ(current.buttons[3].assignment, 3);
+    EXPECT_EQ(WidgetNamed<QPushButton>("ms_1_btn_key_4").text(), "Middle Click");
+    EXPECT_EQ(mouse_.Compare(current), "ok");
+
+    WhenModal("ShortcutWnd", [this](toolkit::WindowImplBase& dialog) {
+        QTest::mouseClick(&WidgetIn<QAbstractButton>(dialog, "check_flag_1"), Qt::LeftButton);
+        QTest::mouseClick(&WidgetIn<QAbstractButton>(dialog, "check_flag_2"), Qt::LeftButton);
+        auto& key = WidgetIn<QLineEdit>(dialog, "edit_key");
+        QTest::mouseClick(&key, Qt::LeftButton);
+        QTest::keyClick(&key, Qt::Key_K);
+        EXPECT_EQ(key.text(), "K");
+        QTest::mouseClick(&WidgetIn<QPushButton>(dialog, "btn_ok"), Qt::LeftButton);
+    });
+    PickFromButtonMenu(5, "Key Combination");
+    ASSERT_TRUE(WaitForReports(7));
+    Settle();
+    EXPECT_THAT(SentCommands(), ElementsAre(0x0C, 0x04, 0x05, 0x06, 0x08, 0x08, 0x08));
+    EXPECT_EQ(current.buttons[4].assignment, kKindShortcut);
+    EXPECT_EQ(current.buttons[4].shortcutModifiers, kModifierCtrl | kModifierShift);
+    EXPECT_EQ(current.buttons[4].shortcutKey, 14);
+    EXPECT_EQ(WidgetNamed<QPushButton>("ms_1_btn_key_5").text(), "Ctrl+Shift+K");
+    EXPECT_EQ(mouse_.Compare(current), "ok");
 }
 
 // The interface of every widget below widget's, depth first.

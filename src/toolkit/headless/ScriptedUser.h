@@ -5,6 +5,7 @@
 // (see UserInput.h). A step that cannot be done - no control of that name and kind, a hidden or
 // disabled control, an index out of range, no open menu - throws ScriptError naming it.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ public:
     // LeaveFocus moves the focus off every control ("killfocus" for an edit being left).
     void TypeText(WindowImplBase& window, std::string_view name, std::string_view text);
     void PressReturn(WindowImplBase& window, std::string_view name);
+    // Presses and releases a key (a virtual key) in a key field.
+    void PressKey(WindowImplBase& window, std::string_view name, std::uint32_t virtualKey);
     void LeaveFocus(WindowImplBase& window);
     void DragSlider(WindowImplBase& window, std::string_view name, int value);
     void PickItem(WindowImplBase& window, std::string_view name, int index);

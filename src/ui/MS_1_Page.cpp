@@ -15,7 +15,10 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
+#include "storage/MacroButtons.h"
 #include "ui/ButtonAssignment.h"
+#include "ui/MS_1_Macro.h"
+#include "ui/MsgWnd.h"
 #include "ui/PageView.h"
 #include "ui/PageControlNames.h"
 #include "ui/PostedApplyUi.h"
@@ -248,8 +251,41 @@ void CMS_1_Page::SelectProfile(int /*row*/) {}
 
 void CMS_1_Page::OpenAssignMenu(std::size_t keyButton) { assignment_->OpenMenu(keyButton); }
 
-// The macro editor fills this.
-void CMS_1_Page::OpenMacroEditor() {}
+void CMS_1_Page::OpenMacroEditor() {
+    if (macroStore_ == nullptr) {
+        return;
+    }
+    CMS_1_Macro editor(macros_, *macroStore_, *hookTable_, *keyboardLayout_);
+    ShowDialog(*window_, editor);
+    RelinkMacroButtons();
+}
+
+// Every profile's macro buttons follow the edited library by name. Changed profiles are saved;
+// a changed current profile is shown and applied.
+void CMS_1_Page::RelinkMacroButtons() {
+    bool touched = false;
+    bool currentTouched = false;
+    {
+        const ProfileSession::Access access = session_.Lock();
+        for (std::size_t index = 0; index < profiles_.Size(); ++index) {
+            ProfileRecord& profile = profiles_.At(index);
+            if (storage::RelinkMacroButtons(profile, macros_)) {
+                touched = true;
+                currentTouched = currentTouched || &profile == access.Current();
+            }
+        }
+    }
+    if (currentTouched) {
+        const PageView view = View();
+        for (std::size_t entry = 0; entry < kMouseButtonCount; ++entry) {
+            view.ShowButtonLabel(*CurrentProfile(), entry);
+        }
+        controls_->RequestApply();
+    }
+    if (touched) {
+        applyQueue_.Post(platform::Message{ApplyWorker::kSaveStoreMessage, 0, 0});
+    }
+}
 
 // The page runs no control timers and has no hover behaviour.
 void CMS_1_Page::OnTimer(const toolkit::Notification& /*notification*/) {}

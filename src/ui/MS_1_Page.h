@@ -119,6 +119,7 @@ private:
     void RunProfileCommand(ProfileCommand command);
     void OpenAssignMenu(std::size_t keyButton);
     void OpenMacroEditor();
+    void RelinkMacroButtons();
     void SelectProfile(int row);
 
     void ListProfiles();

@@ -14,7 +14,7 @@ CShortcutWnd::CShortcutWnd(std::uint8_t modifiers, std::uint8_t key, const macro
                            const platform::KeyboardLayout& keyboardLayout)
     : key_(key), keyboardLayout_(keyboardLayout), capture_(hookTable) {
     for (std::size_t flag = 0; flag < kModifierCount; ++flag) {
-        modifierFlags_[flag] = (modifiers >> flag) & 1u;
+        modifierFlags_[flag] = static_cast<std::uint8_t>((static_cast<unsigned>(modifiers) >> flag) & 1u);
     }
 }
 

@@ -328,6 +328,39 @@ TEST_F(ButtonAssignmentTest, APositionPastTheLibrarysEndWritesNothing) {
     EXPECT_EQ(ApplyRequests(), 0);
 }
 
+// When the editor closes, the buttons follow the library by name: an edited macro's events
+// reach its button, a deleted macro's button gets its factory function back.
+TEST_F(ButtonAssignmentTest, ButtonsFollowTheLibraryWhenTheMacroEditorCloses) {
+    const auto pickMacro = [&](int row) {
+        return [&, row](toolkit::WindowImplBase& dialog) {
+            user_.PickRow(dialog, "list_macro", row);
+            user_.Click(dialog, "btn_ok");
+        };
+    };
+    screen_.AnswerNextModal(pickMacro(0));
+    Choose(6, "ms_1_select_macro");
+    screen_.AnswerNextModal(pickMacro(1));
+    Choose(7, "ms_1_select_macro");
+    ASSERT_EQ(ApplyRequests(), 2);
+
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& editor) {
+        user_.PickRow(editor, "ms_1_macro_list", 1);
+        screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) { user_.Click(box, "btn_ok"); });
+        user_.Click(editor, "ms_1_macro_delete_btn");
+        user_.PickRow(editor, "ms_1_macro_list", 0);
+        user_.Click(editor, "ms_1_macro_clear_action_btn");
+        user_.Click(editor, "btn_exit");
+    });
+    user_.Click(window_, "ms_1_btn_macro");
+    EXPECT_EQ(screen_.ModalHistory().back(), "MsgWnd");
+    EXPECT_EQ(Button(5).assignment, kKindMacro);
+    EXPECT_EQ(Button(5).macroEventCount, 0);
+    EXPECT_EQ(Button(6).assignment, DefaultAssignment(6));
+    EXPECT_EQ(Button(6).macroIndex, -1);
+    EXPECT_EQ(Label(7), "Forward");
+    EXPECT_EQ(ApplyRequests(), 3);
+}
+
 TEST_F(ButtonAssignmentTest, TheMenuOpensBesideItsButtonAndReplacesTheOpenOne) {
     user_.Click(window_, "ms_1_btn_key_5");
     EXPECT_EQ(page_.MenuButtonIndex(), 4U);

@@ -32,6 +32,7 @@
 #include "support/SimulatedMouse.h"
 #include "support/TempDir.h"
 #include "support/XkbLayouts.h"
+#include "toolkit/Containers.h"
 #include "toolkit/MenuWindow.h"
 #include "toolkit/ResourceManager.h"
 #include "toolkit/Toolkit.h"
@@ -136,6 +137,15 @@ protected:
         poll->start(5);
     }
 
+    // Clicks row of the list called name in window.
+    void ClickRow(toolkit::WindowImplBase& window, std::string_view name, int row) {
+        screen_.Flush();
+        auto* list = window.FindControl<toolkit::List>(name);
+        ASSERT_NE(list, nullptr) << name;
+        ASSERT_NE(list->Row(row), nullptr) << name << " row " << row;
+        QTest::mouseClick(screen_.WidgetOf(*list->Row(row)), Qt::LeftButton);
+    }
+
     // The first apply after the start sends every section; after it only changes go out.
     void ApplyEverything() {
         QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_apply_btn"), Qt::LeftButton);
@@ -225,6 +235,60 @@ TEST_F(MainWindowQtTest, ButtonsTakeTheirFunctionsFromTheMenuAndTheKeyCombinatio
     EXPECT_EQ(current.buttons[4].shortcutKey, 14);
     EXPECT_EQ(WidgetNamed<QPushButton>("ms_1_btn_key_5").text(), "Ctrl+Shift+K");
     EXPECT_EQ(mouse_.Compare(current), "ok");
+}
+
+// A macro made in the editor with its own controls (a left and a right click inserted, the
+// second turned into a middle click), then given to button 6 to repeat until pressed again.
+TEST_F(MainWindowQtTest, AMacroMadeInTheEditorReachesItsButton) {
+    ApplyEverything();
+    WhenModal("MS_1_Macro", [this](toolkit::WindowImplBase& editor) {
+        const auto click = [&](std::string_view name) {
+            QTest::mouseClick(&WidgetIn<QAbstractButton>(editor, name), Qt::LeftButton);
+        };
+        click("ms_1_macro_add_btn");
+        click("ms_1_macro_insert_mouse_btn");
+        click("ms_1_macro_key1_btn");
+        click("ms_1_macro_key2_btn");
+        ClickRow(editor, "ms_1_macro_action_list", 2);
+        click("ms_1_macro_action_edit_check");
+        auto& combo = WidgetIn<QComboBox>(editor, "ms_1_macro_mouse_action_combo");
+        combo.setFocus();
+        QTest::keyClick(&combo, Qt::Key_Down);
+        ClickRow(editor, "ms_1_macro_action_list", 3);
+        combo.setFocus();
+        QTest::keyClick(&combo, Qt::Key_Down);
+        click("btn_exit");
+    });
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_btn_macro"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return window_->Page().Macros().Size() == 1; }));
+    const MacroRecord& made = window_->Page().Macros().At(0);
+    ASSERT_EQ(made.eventCount, 4);
+    EXPECT_EQ(made.events[0].code, 241);
+    EXPECT_EQ(made.events[2].code, 243);
+    EXPECT_EQ(made.events[3].code, 243);
+    EXPECT_EQ(made.events[3].action, kActionReleased);
+
+    WhenModal("MS_1_SelectMacro", [this](toolkit::WindowImplBase& dialog) {
+        ClickRow(dialog, "list_macro", 0);
+        auto& loops = WidgetIn<QLineEdit>(dialog, "edit_loop_time");
+        QTest::mouseClick(&loops, Qt::LeftButton);
+        QTest::keyClick(&loops, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&loops, "3");
+        QTest::mouseClick(&WidgetIn<QAbstractButton>(dialog, "repeat_3"), Qt::LeftButton);
+        QTest::mouseClick(&WidgetIn<QPushButton>(dialog, "btn_ok"), Qt::LeftButton);
+    });
+    PickFromButtonMenu(6, "Macro");
+    const ProfileRecord& current = *window_->Page().CurrentProfile();
+    ASSERT_TRUE(WaitUntil([&] { return mouse_.Compare(current) == "ok" && current.buttons[5].assignment == kKindMacro; }));
+    EXPECT_EQ(current.buttons[5].macroRepeatMode, 2);
+    EXPECT_EQ(current.buttons[5].macroLoopCount, 3);
+    EXPECT_EQ(current.buttons[5].macroEventCount, 4);
+    Settle();
+    const std::vector<int> sent = SentCommands();
+    ASSERT_GT(sent.size(), 6U);
+    EXPECT_EQ(sent[5], 0x08);
+    EXPECT_THAT(std::vector<int>(sent.begin() + 6, sent.end()), ::testing::Each(0x09));
+    EXPECT_EQ(WidgetNamed<QPushButton>("ms_1_btn_key_6").text(), "Macro: Macro1");
 }
 
 // The interface of every widget below widget's, depth first.

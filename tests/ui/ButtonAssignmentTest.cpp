@@ -83,8 +83,9 @@ protected:
 
     test::TempDir data_;
     macros::HookFunctionTable hookTable_;
-    CMS_1_Page page_;
+    // The page goes first: its menu closes while the window is still there.
     PageWindow window_{page_};
+    CMS_1_Page page_;
 };
 
 struct ItemCase {

@@ -10,8 +10,10 @@
 #include "device/model/TextField.h"
 #include "macros/KeyTranslation.h"
 #include "platform/Trace.h"
+#include "storage/Exchange.h"
 #include "storage/RecordNames.h"
 #include "toolkit/Toolkit.h"
+#include "ui/ExchangeDialogs.h"
 #include "ui/MsgWnd.h"
 
 namespace orvex::ui {
@@ -55,8 +57,13 @@ std::uint16_t DelayOfTypedText(std::string_view text) {
 }
 
 CMS_1_Macro::CMS_1_Macro(storage::MacroLibrary& macros, storage::MacroLibraryStore& store,
-                         const macros::HookFunctionTable& hookTable, const platform::KeyboardLayout& keyboardLayout)
-    : macros_(macros), store_(store), keyboardLayout_(keyboardLayout), keyCapture_(hookTable) {}
+                         const macros::HookFunctionTable& hookTable, const platform::KeyboardLayout& keyboardLayout,
+                         std::filesystem::path exchangeFolder)
+    : macros_(macros),
+      store_(store),
+      keyboardLayout_(keyboardLayout),
+      keyCapture_(hookTable),
+      exchangeFolder_(std::move(exchangeFolder)) {}
 
 void CMS_1_Macro::InitWindow() {
     macroList_ = FindControl<toolkit::List>("ms_1_macro_list");
@@ -270,6 +277,10 @@ void CMS_1_Macro::OnClick(const toolkit::Notification& notification) {
         AddMacro();
     } else if (name == "ms_1_macro_delete_btn") {
         DeleteMacro();
+    } else if (name == "ms_1_macro_import_btn") {
+        ImportMacro();
+    } else if (name == "ms_1_macro_export_btn") {
+        ExportMacro();
     } else if (name == "ms_1_macro_up_btn") {
         const int row = actionList_->SelectedIndex();
         if (row >= 1) {
@@ -315,16 +326,49 @@ void CMS_1_Macro::HandleCustomMessage(const platform::Message& message, bool& /*
 
 void CMS_1_Macro::AddMacro() {
     std::string error;
-    const MacroRecord& added =
-        storage::CreateMacro(macros_, ToUtf16(GetToolkit().GetResources().Text("add_macro_text")), store_, error);
+    storage::CreateMacro(macros_, ToUtf16(GetToolkit().GetResources().Text("add_macro_text")), store_, error);
     if (!error.empty()) {
         platform::Trace("macro library not saved: " + error);
     }
+    ShowAddedMacro();
+}
+
+void CMS_1_Macro::ShowAddedMacro() {
     if (macroList_ != nullptr) {
-        macroList_->AddTextRow(ToUtf8(storage::NameOf(added)), kAddedMacroRowHeight);
+        macroList_->AddTextRow(ToUtf8(storage::NameOf(macros_.At(macros_.Size() - 1))), kAddedMacroRowHeight);
         macroList_->SelectItem(macroList_->RowCount() - 1, toolkit::NotifyMode::Raise);
         macroList_->ScrollToEnd();
     }
+}
+
+// A macro the library file cannot keep is taken out again, and the user is told why.
+void CMS_1_Macro::ImportMacro() {
+    const bool imported = ExchangeDialogs(*this, kMacroFiles, exchangeFolder_)
+                              .Import([this](const std::filesystem::path& file, std::string& error) {
+                                  const std::size_t before = macros_.Size();
+                                  if (!storage::ImportMacro(file, macros_, error)) {
+                                      return false;
+                                  }
+                                  if (!store_.SaveMacroLibrary(macros_, error)) {
+                                      macros_.TruncateTo(before);
+                                      return false;
+                                  }
+                                  return true;
+                              });
+    if (imported) {
+        ShowAddedMacro();
+    }
+}
+
+void CMS_1_Macro::ExportMacro() {
+    if (currentMacro_ == nullptr) {
+        return;
+    }
+    const MacroRecord& macro = *currentMacro_;
+    ExchangeDialogs(*this, kMacroFiles, exchangeFolder_)
+        .Export([&macro](const std::filesystem::path& file, std::string& error) {
+            return storage::ExportMacro(macro, file, error);
+        });
 }
 
 void CMS_1_Macro::DeleteMacro() {

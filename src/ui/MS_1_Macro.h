@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -35,9 +36,11 @@ public:
     static constexpr platform::TimerId kInsertScrollTimer = 6;
     static constexpr platform::TimerId kRecordScrollTimer = 28;
 
-    // macros and store are the page's library and its file, which the editor changes directly.
+    // macros and store are the page's library and its file, which the editor changes directly;
+    // the dialogs of macro files start in exchangeFolder.
     CMS_1_Macro(storage::MacroLibrary& macros, storage::MacroLibraryStore& store,
-                const macros::HookFunctionTable& hookTable, const platform::KeyboardLayout& keyboardLayout);
+                const macros::HookFunctionTable& hookTable, const platform::KeyboardLayout& keyboardLayout,
+                std::filesystem::path exchangeFolder);
 
     [[nodiscard]] std::string_view GetWindowClassName() const override { return "MS_1_Macro"; }
     [[nodiscard]] std::string_view GetSkinFile() const override { return "MS/MS_1/ms_1_macropage.xml"; }
@@ -68,6 +71,12 @@ protected:
 
 private:
     void AddMacro();
+    // A macro file joins the library under a free name and becomes the current macro.
+    void ImportMacro();
+    // The current macro is written to a macro file.
+    void ExportMacro();
+    // Lists the macro at the end of the library and makes it current.
+    void ShowAddedMacro();
     void DeleteMacro();
     void RenameMacro();
     void MoveAction(int from, int to);
@@ -96,6 +105,7 @@ private:
     storage::MacroLibraryStore& store_;
     const platform::KeyboardLayout& keyboardLayout_;
     KeyCapture keyCapture_;
+    std::filesystem::path exchangeFolder_;
 
     MacroRecord* currentMacro_ = nullptr;
     int currentMacroIndex_ = -1;

@@ -77,6 +77,7 @@ void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory, BluetoothSy
 }
 
 void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
+    dataDirectory_ = dataDirectory;
     profileStore_ = std::make_unique<storage::ProfileStore>(dataDirectory);
     macroStore_ = std::make_unique<storage::MacroLibraryStore>(dataDirectory);
     const std::string& addProfileText = window_->GetToolkit().GetResources().Text("add_profile_text");
@@ -255,7 +256,7 @@ void CMS_1_Page::OpenMacroEditor() {
     if (macroStore_ == nullptr) {
         return;
     }
-    CMS_1_Macro editor(macros_, *macroStore_, *hookTable_, *keyboardLayout_);
+    CMS_1_Macro editor(macros_, *macroStore_, *hookTable_, *keyboardLayout_, dataDirectory_);
     ShowDialog(*window_, editor);
     RelinkMacroButtons();
 }

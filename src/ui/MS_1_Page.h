@@ -134,6 +134,8 @@ private:
     const platform::KeyboardLayout* keyboardLayout_ = nullptr;
     platform::ThreadQueue applyQueue_;
 
+    // Where the stores live; the macro files' dialogs start there.
+    std::filesystem::path dataDirectory_;
     std::unique_ptr<storage::ProfileStore> profileStore_;
     std::unique_ptr<storage::MacroLibraryStore> macroStore_;
     storage::ProfileList profiles_;

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "device/model/MacroRecord.h"
 #include "device/model/TextField.h"
 #include "macros/HookFunctionTable.h"
+#include "storage/Exchange.h"
 #include "storage/MacroLibrary.h"
 #include "support/ShippedToolkit.h"
 #include "support/TempDir.h"
@@ -79,7 +84,7 @@ protected:
     storage::MacroLibrary macros_;
     storage::MacroLibraryStore store_{data_.path()};
     macros::HookFunctionTable hookTable_;
-    CMS_1_Macro editor_{macros_, store_, hookTable_, test::XkbLayout("us")};
+    CMS_1_Macro editor_{macros_, store_, hookTable_, test::XkbLayout("us"), data_.path()};
 };
 
 TEST_F(MacroEditorTest, ListsTheLibraryAndShowsTheSelectedMacrosActions) {
@@ -160,7 +165,7 @@ TEST_F(MacroEditorTest, AClickNeedsTwoFreeEntries) {
     AddMacro(macros_, u"Almost full", 45);
     editor_.Close();
     loop_.RunPending();
-    CMS_1_Macro editor{macros_, store_, hookTable_, test::XkbLayout("us")};
+    CMS_1_Macro editor{macros_, store_, hookTable_, test::XkbLayout("us"), data_.path()};
     ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
     user_.PickRow(editor, "ms_1_macro_list", 3);
     user_.Click(editor, "ms_1_macro_insert_mouse_btn");
@@ -227,7 +232,7 @@ TEST_F(MacroEditorTest, AChangeBeyond47UnitsIsDroppedAndTheStoredMacroShownAgain
     ASSERT_TRUE(store_.SaveMacroLibrary(macros_, error));
     editor_.Close();
     loop_.RunPending();
-    CMS_1_Macro editor{macros_, store_, hookTable_, test::XkbLayout("us")};
+    CMS_1_Macro editor{macros_, store_, hookTable_, test::XkbLayout("us"), data_.path()};
     ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
     user_.PickRow(editor, "ms_1_macro_list", 3);
     user_.PickRow(editor, "ms_1_macro_action_list", 8);
@@ -320,6 +325,50 @@ TEST_F(MacroEditorTest, ClearingEmptiesTheMacro) {
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(Stored().At(0).eventCount, 0);
     EXPECT_EQ(editor_.SelectedAction(), -1);
+}
+
+TEST_F(MacroEditorTest, ExportsTheCurrentMacroToTheFileChosenInTheDataFolder) {
+    const std::filesystem::path file = data_ / "out.macro";
+    screen_.AnswerNextFileDialog([&](const toolkit::FileDialogRequest&) { return file; });
+    SelectMacro(0);
+    user_.Click(editor_, "ms_1_macro_export_btn");
+    ASSERT_EQ(screen_.FileDialogHistory().size(), 1U);
+    const toolkit::FileDialogRequest& request = screen_.FileDialogHistory()[0];
+    EXPECT_EQ(request.purpose, toolkit::FileDialogRequest::Purpose::Save);
+    EXPECT_EQ(request.startFolder, data_.path());
+    EXPECT_EQ(request.patterns, (std::vector<std::string>{"*.macro", "*.MACRO"}));
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), sizeof(MacroRecord));
+    EXPECT_EQ(std::memcmp(bytes.data(), &macros_.At(0), sizeof(MacroRecord)), 0);
+}
+
+// A foreign file may claim more events than a macro holds: the editor shows the 46 there are.
+TEST_F(MacroEditorTest, AnImportedMacroJoinsUnderAFreeNameWithItsEventsInRange) {
+    MacroRecord foreign;
+    WriteTextField(foreign.name, u"COMBO");
+    foreign.eventCount = 1000;
+    for (MacroEvent& event : foreign.events) {
+        event = {5, kActionPressed, 15};
+    }
+    const std::filesystem::path file = data_ / "foreign.macro";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&foreign), sizeof foreign);
+    }
+    screen_.AnswerNextFileDialog([](const toolkit::FileDialogRequest&) { return std::nullopt; });
+    user_.Click(editor_, "ms_1_macro_import_btn");
+    EXPECT_EQ(macros_.Size(), 3U) << "a cancelled dialog imports nothing";
+
+    screen_.AnswerNextFileDialog([&](const toolkit::FileDialogRequest&) { return file; });
+    user_.Click(editor_, "ms_1_macro_import_btn");
+    ASSERT_EQ(macros_.Size(), 4U);
+    EXPECT_EQ(Macros().Row(3)->Text(), "COMBO_1");
+    EXPECT_EQ(Macros().SelectedIndex(), 3);
+    EXPECT_EQ(editor_.CurrentMacro(), &macros_.At(3));
+    EXPECT_EQ(editor_.WorkCount(), 46);
+    EXPECT_EQ(Actions().RowCount(), 46);
+    EXPECT_EQ(Stored().At(3).eventCount, 46);
 }
 
 }  // namespace

@@ -17,11 +17,16 @@
 //   LayoutInvalidated       rectangles are stale; call window.UpdateLayout() before reading them
 //                           (reported once until the next layout pass)
 //   WindowDestroyed         the window ends; its controls are freed right after
+// File dialogs are the front end's as well: ChooseFile runs the system's dialog for a window.
 // Menus and tray icons report every change of their state through MenuChanged and
 // TrayIconChanged (read IsOpen / IsShown and the rest from the object); the last call for an
 // object comes before it is destroyed.
 
+#include <filesystem>
+#include <optional>
+
 #include "toolkit/Control.h"
+#include "toolkit/FileDialog.h"
 #include "toolkit/Geometry.h"
 
 namespace orvex::toolkit {
@@ -48,6 +53,11 @@ public:
 
     virtual void MenuChanged(MenuWindow& menu) = 0;
     virtual void TrayIconChanged(TrayIcon& icon) = 0;
+
+    // Runs the system's file dialog for request, owned by owner (open), and waits for the user:
+    // the file chosen, or nothing when the user cancelled.
+    [[nodiscard]] virtual std::optional<std::filesystem::path> ChooseFile(WindowImplBase& owner,
+                                                                          const FileDialogRequest& request) = 0;
 
     // The desktop without the task bar and the primary screen, in screen coordinates.
     [[nodiscard]] virtual Rect DesktopWorkArea() const = 0;

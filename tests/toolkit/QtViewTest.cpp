@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QSlider>
+#include <QTimer>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -34,6 +36,7 @@
 #include "support/QtApplication.h"
 #include "support/TempDir.h"
 #include "toolkit/Controls.h"
+#include "toolkit/FileDialog.h"
 #include "toolkit/MenuWindow.h"
 #include "toolkit/qt/ApplicationStyle.h"
 #include "toolkit/qt/ColorPaletteWidget.h"
@@ -476,6 +479,44 @@ TEST_F(QtViewTest, AScreenshotRendersTheLaidOutWindow) {
         }
     }
     EXPECT_GT(colours.size(), 100) << "text, gradients and controls draw in many shades";
+}
+
+// Acts on the file dialog once it runs modally (the test's code waits inside its loop).
+void WhenTheFileDialogOpens(const std::function<void(QFileDialog&)>& act) {
+    QTimer::singleShot(10, [act] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            act(*dialog);
+        } else {
+            WhenTheFileDialogOpens(act);
+        }
+    });
+}
+
+TEST_F(QtViewTest, TheFileDialogOffersItsOneFilterAndGivesASavedNameTheSuffix) {
+    RecordingWindow window("interactive.xml");
+    Open(window);
+    const orvex::test::TempDir folder;
+    FileDialogRequest request;
+    request.purpose = FileDialogRequest::Purpose::Save;
+    request.filterDescription = "Profile file";
+    request.patterns = {"*.pro", "*.PRO"};
+    request.defaultSuffix = "pro";
+    request.startFolder = folder.path();
+    QStringList filters;
+    QString shownFolder;
+    WhenTheFileDialogOpens([&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        shownFolder = dialog.directory().absolutePath();
+        dialog.selectFile(QStringLiteral("Game"));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    EXPECT_EQ(screen_.ChooseFile(window, request), folder.path() / "Game.pro");
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Profile file (*.pro *.PRO)")});
+    EXPECT_EQ(shownFolder.toStdString(), folder.path().string());
+
+    request.purpose = FileDialogRequest::Purpose::Open;
+    WhenTheFileDialogOpens([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(screen_.ChooseFile(window, request), std::nullopt) << "cancelled";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/Message.h"
 #include "toolkit/Geometry.h"
+#include "toolkit/WindowInput.h"
 #include "toolkit/headless/HeadlessFrontEnd.h"
 
 namespace orvex::toolkit {
@@ -38,6 +39,12 @@ public:
     void Hover(WindowImplBase& window, std::string_view name);
     void LeavePointer(WindowImplBase& window);
     void CloseWindow(WindowImplBase& window);
+    // A key (by its set-1 make code) or a mouse button on the window as a whole, as its input
+    // observer sees them (WindowInput.h); they reach no control.
+    void PressKey(WindowImplBase& window, std::uint32_t scanCode);
+    void ReleaseKey(WindowImplBase& window, std::uint32_t scanCode);
+    void PressMouseButton(WindowImplBase& window, MouseButton button);
+    void ReleaseMouseButton(WindowImplBase& window, MouseButton button);
 
     // In the menu the screen shows (the open menu opened last).
     void ChooseMenuItem(std::string_view name);

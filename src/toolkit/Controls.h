@@ -82,17 +82,12 @@ public:
     // The selection, held within the current text.
     [[nodiscard]] TextSelection Selection() const;
     void SetSelection(int start, int end);
-    // A key field: the keys the user presses in it are not typed but raised as "keydown" and
-    // "keyup" with their virtual keys; the program shows what it makes of them.
-    [[nodiscard]] bool TakesKeys() const { return takesKeys_; }
-    void SetTakesKeys(bool takesKeys) { takesKeys_ = takesKeys; }
 
 protected:
     explicit Edit(ControlKind kind) : Control(kind) {}
 
 private:
     int maxCharacters_ = 0;
-    bool takesKeys_ = false;
     TextSelection selection_;
 };
 

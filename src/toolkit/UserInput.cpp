@@ -62,14 +62,6 @@ bool UserInput::PressReturn(Edit& edit) {
     return true;
 }
 
-bool UserInput::PressKey(Edit& edit, std::uint32_t virtualKey, bool released) {
-    if (!edit.TakesKeys() || !Reachable(edit) || !Approach(edit, false)) {
-        return false;
-    }
-    Raise(edit, released ? notify::kKeyUp : notify::kKeyDown, virtualKey);
-    return true;
-}
-
 bool UserInput::DragSlider(Slider& slider, int value) {
     if (!Reachable(slider) || !Approach(slider, true)) {
         return false;

@@ -20,7 +20,6 @@
 //       TypeText     Edit (focus only): the text becomes the typed text, cut to MaxCharacters,
 //                    with the caret at its end; "textchanged".
 //       PressReturn  Edit (focus only): "return".
-//       PressKey     Edit that takes keys (focus only): "keydown" or "keyup", wParam the virtual key.
 //       DragSlider   the value, held in the range, changes; "valuechanged" (wParam the value)
 //                    when it did.
 //       PickItem     Combo: "itemselect" (wParam the new index, lParam the old) when the
@@ -43,7 +42,6 @@
 // MinimizeWindow the desktop minimising or restoring it (the task bar): its state follows.
 // Neither raises anything.
 
-#include <cstdint>
 #include <string_view>
 
 #include "platform/Message.h"
@@ -62,7 +60,6 @@ public:
     static bool Click(Control& control);
     static bool TypeText(Edit& edit, std::string_view text);
     static bool PressReturn(Edit& edit);
-    static bool PressKey(Edit& edit, std::uint32_t virtualKey, bool released);
     static bool DragSlider(Slider& slider, int value);
     static bool PickItem(Combo& combo, int index);
     static bool PickRow(List& list, int index);

@@ -62,7 +62,7 @@ CMS_1_Macro::CMS_1_Macro(storage::MacroLibrary& macros, storage::MacroLibrarySto
     : macros_(macros),
       store_(store),
       keyboardLayout_(keyboardLayout),
-      keyCapture_(hookTable),
+      hookCalls_(hookTable, *this, keyboardLayout),
       exchangeFolder_(std::move(exchangeFolder)) {}
 
 void CMS_1_Macro::InitWindow() {
@@ -80,9 +80,6 @@ void CMS_1_Macro::InitWindow() {
     mouseEventTab_ = FindControl("ms_1_macro_mouse_event_tab");
     if (nameEdit_ != nullptr) {
         nameEdit_->SetMaxCharacters(static_cast<int>(storage::kNameCapacity<MacroRecord>));
-    }
-    if (keyActionEdit_ != nullptr) {
-        keyActionEdit_->SetTakesKeys(true);
     }
     if (macroList_ != nullptr) {
         macroList_->RemoveAllRows();
@@ -257,13 +254,12 @@ void CMS_1_Macro::Notify(const toolkit::Notification& notification) {
         } else if (sender == defaultDelayEdit_) {
             TakeDefaultDelay();
         } else if (sender == keyActionEdit_) {
-            keyCapture_.Stop();
+            hookCalls_.KeyFieldLeft();
+            captureKey_ = false;
         }
     } else if (type == notify::kSetFocus && sender == keyActionEdit_) {
-        keyCapture_.Start(*this);
-    } else if ((type == notify::kKeyDown || type == notify::kKeyUp) && sender == keyActionEdit_ &&
-               keyCapture_.TakesWindowKeys()) {
-        CaptureActionKey(notification.wParam);
+        captureKey_ = true;
+        hookCalls_.KeyFieldFocused();
     } else if (type == notify::kTimer && sender == actionList_) {
         OnActionListTimer(static_cast<platform::TimerId>(notification.wParam));
     }
@@ -318,8 +314,8 @@ void CMS_1_Macro::OnClick(const toolkit::Notification& notification) {
 
 void CMS_1_Macro::HandleCustomMessage(const platform::Message& message, bool& /*handled*/) {
     if (message.id == toolkit::kDestroyMessage) {
-        keyCapture_.Stop();
-    } else if (message.id == macros::kHookEventMessage && keyCapture_.Running()) {
+        hookCalls_.WindowDestroyed();
+    } else if (message.id == macros::kHookEventMessage && captureKey_) {
         CaptureActionKey(message.wParam);
     }
 }

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "device/model/MacroRecord.h"
+#include "macros/HookCalls.h"
 #include "macros/HookFunctionTable.h"
 #include "storage/MacroLibrary.h"
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/WindowImplBase.h"
-#include "ui/KeyCapture.h"
 
 namespace orvex::platform {
 class KeyboardLayout;
@@ -104,7 +104,9 @@ private:
     storage::MacroLibrary& macros_;
     storage::MacroLibraryStore& store_;
     const platform::KeyboardLayout& keyboardLayout_;
-    KeyCapture keyCapture_;
+    macros::HookCalls hookCalls_;
+    // The key field of the action edit panel has the focus: hook events name its key.
+    bool captureKey_ = false;
     std::filesystem::path exchangeFolder_;
 
     MacroRecord* currentMacro_ = nullptr;

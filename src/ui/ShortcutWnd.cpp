@@ -12,7 +12,7 @@ namespace orvex::ui {
 
 CShortcutWnd::CShortcutWnd(std::uint8_t modifiers, std::uint8_t key, const macros::HookFunctionTable& hookTable,
                            const platform::KeyboardLayout& keyboardLayout)
-    : key_(key), keyboardLayout_(keyboardLayout), capture_(hookTable) {
+    : key_(key), keyboardLayout_(keyboardLayout), hookCalls_(hookTable, *this, keyboardLayout) {
     for (std::size_t flag = 0; flag < kModifierCount; ++flag) {
         modifierFlags_[flag] = static_cast<std::uint8_t>((static_cast<unsigned>(modifiers) >> flag) & 1u);
     }
@@ -34,9 +34,6 @@ void CShortcutWnd::InitWindow() {
         }
     }
     keyField_ = FindControl<toolkit::Edit>("edit_key");
-    if (keyField_ != nullptr) {
-        keyField_->SetTakesKeys(true);
-    }
     ShowKey();
 }
 
@@ -56,12 +53,9 @@ void CShortcutWnd::Notify(const toolkit::Notification& notification) {
         }
     } else if (notification.sender != nullptr && notification.sender == keyField_) {
         if (notification.type == notify::kSetFocus) {
-            capture_.Start(*this);
+            hookCalls_.KeyFieldFocused();
         } else if (notification.type == notify::kKillFocus) {
-            capture_.Stop();
-        } else if ((notification.type == notify::kKeyDown || notification.type == notify::kKeyUp) &&
-                   capture_.TakesWindowKeys()) {
-            CaptureKey(notification.wParam);
+            hookCalls_.KeyFieldLeft();
         }
     }
 }
@@ -69,7 +63,7 @@ void CShortcutWnd::Notify(const toolkit::Notification& notification) {
 // Presses and releases alike set the key, so the last key event before the focus leaves wins.
 void CShortcutWnd::HandleCustomMessage(const platform::Message& message, bool& /*handled*/) {
     if (message.id == toolkit::kDestroyMessage) {
-        capture_.Stop();
+        hookCalls_.WindowDestroyed();
     } else if (message.id == macros::kHookEventMessage) {
         std::array<char, 64> trace{};
         std::snprintf(trace.data(), trace.size(), "%zx,%zx", static_cast<std::size_t>(message.wParam),

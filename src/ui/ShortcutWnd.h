@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "macros/HookCalls.h"
 #include "macros/HookFunctionTable.h"
 #include "toolkit/Controls.h"
 #include "toolkit/WindowImplBase.h"
-#include "ui/KeyCapture.h"
 
 namespace orvex::platform {
 class KeyboardLayout;
@@ -16,8 +16,9 @@ class KeyboardLayout;
 namespace orvex::ui {
 
 // The key combination dialog ("shortcut.xml"): four modifier check boxes ("check_flag_1".."4":
-// Ctrl, Shift, Alt, Windows) and the key field "edit_key", which takes the next key pressed
-// while it has the focus (a modifier pressed alone becomes the key). OK ("btn_ok") gives 1;
+// Ctrl, Shift, Alt, Windows) and the key field "edit_key", which takes the last key pressed or
+// released while it has the focus (a modifier pressed alone becomes the key), as the hook
+// library (or the window itself standing in for it) reports it. OK ("btn_ok") gives 1;
 // "btn_cancel" and "btn_exit" give 0. The caller reads the modifiers and the key after OK.
 class CShortcutWnd final : public toolkit::WindowImplBase {
 public:
@@ -48,7 +49,7 @@ private:
     std::array<std::uint8_t, kModifierCount> modifierFlags_{};
     std::uint8_t key_;
     const platform::KeyboardLayout& keyboardLayout_;
-    KeyCapture capture_;
+    macros::HookCalls hookCalls_;
     std::array<toolkit::CheckBox*, kModifierCount> modifierBoxes_{};
     toolkit::Edit* keyField_ = nullptr;
 };

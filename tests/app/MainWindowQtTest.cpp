@@ -7,6 +7,7 @@
 #include <QAccessibleInterface>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -222,8 +224,13 @@ TEST_F(MainWindowQtTest, ButtonsTakeTheirFunctionsFromTheMenuAndTheKeyCombinatio
         QTest::mouseClick(&WidgetIn<QAbstractButton>(dialog, "check_flag_2"), Qt::LeftButton);
         auto& key = WidgetIn<QLineEdit>(dialog, "edit_key");
         QTest::mouseClick(&key, Qt::LeftButton);
-        QTest::keyClick(&key, Qt::Key_K);
-        EXPECT_EQ(key.text(), "K");
+        // As X11 and Wayland deliver the K key: with its xkb key code.
+        constexpr quint32 kXkbKeycodeK = 45;
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_K, Qt::NoModifier, kXkbKeycodeK, 0, 0, "k");
+            QCoreApplication::sendEvent(key.window()->windowHandle(), &event);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return key.text() == "K"; }));
         QTest::mouseClick(&WidgetIn<QPushButton>(dialog, "btn_ok"), Qt::LeftButton);
     });
     PickFromButtonMenu(5, "Key Combination");

@@ -27,7 +27,8 @@
 namespace orvex::ui {
 namespace {
 
-constexpr std::uint32_t kVirtualKeyA = 0x41;
+// Keys by their position (set-1 make codes), and a virtual key as the hook library reports it.
+constexpr std::uint32_t kScanCodeA = 0x1E;
 constexpr std::uint32_t kVirtualKeyF5 = 0x74;
 
 class ButtonAssignmentTest : public test::ShippedToolkitTest {
@@ -71,6 +72,15 @@ protected:
     int ApplyRequests() {
         loop_.RunPending();
         return window_.applyRequests;
+    }
+
+    // Presses and releases a key in a key field of window (without the hook library, the
+    // window's own keys stand in for it).
+    void PressKeyIn(toolkit::WindowImplBase& window, std::string_view field, std::uint32_t scanCode) {
+        user_.Click(window, field);
+        user_.PressKey(window, scanCode);
+        user_.ReleaseKey(window, scanCode);
+        loop_.RunPending();
     }
 
     // Opens key button keyButton's menu, chooses item and runs the command (and the dialogs it
@@ -179,7 +189,7 @@ TEST_F(ButtonAssignmentTest, AKeyCombinationIsTakenFromTheCheckBoxesAndTheKeyPre
         EXPECT_EQ(user_.TextOf(dialog, "edit_key"), "");
         user_.Click(dialog, "check_flag_1");
         user_.Click(dialog, "check_flag_3");
-        user_.PressKey(dialog, "edit_key", kVirtualKeyA);
+        PressKeyIn(dialog, "edit_key", kScanCodeA);
         EXPECT_EQ(user_.TextOf(dialog, "edit_key"), "A");
         user_.Click(dialog, "btn_ok");
     });

@@ -267,7 +267,9 @@ TEST_F(MacroEditorTest, AKeyActionTakesTheKeyPressedInItsField) {
     SelectMacro(0);
     SelectAction(2);
     OpenActionEditor();
-    user_.PressKey(editor_, "ms_1_macro_action_edit", 0x5A);
+    user_.Click(editor_, "ms_1_macro_action_edit");
+    user_.PressKey(editor_, 0x2C);  // the Z position
+    loop_.RunPending();
     EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_action_edit"), "Z");
     EXPECT_EQ(Stored().At(0).events[2].code, 29);
     EXPECT_EQ(Stored().At(0).events[2].action, kActionPressed);

@@ -49,12 +49,6 @@ void ScriptedUser::PressReturn(WindowImplBase& window, std::string_view name) {
     Require(UserInput::PressReturn(Find<Edit>(window, name)), "press Enter in " + Describe(window, name));
 }
 
-void ScriptedUser::PressKey(WindowImplBase& window, std::string_view name, std::uint32_t virtualKey) {
-    auto& edit = Find<Edit>(window, name);
-    Require(UserInput::PressKey(edit, virtualKey, false) && UserInput::PressKey(edit, virtualKey, true),
-            "press a key in " + Describe(window, name));
-}
-
 void ScriptedUser::LeaveFocus(WindowImplBase& window) { UserInput::RemoveFocus(window); }
 
 void ScriptedUser::DragSlider(WindowImplBase& window, std::string_view name, int value) {

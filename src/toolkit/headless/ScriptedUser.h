@@ -29,8 +29,6 @@ public:
     // LeaveFocus moves the focus off every control ("killfocus" for an edit being left).
     void TypeText(WindowImplBase& window, std::string_view name, std::string_view text);
     void PressReturn(WindowImplBase& window, std::string_view name);
-    // Presses and releases a key (a virtual key) in a key field.
-    void PressKey(WindowImplBase& window, std::string_view name, std::uint32_t virtualKey);
     void LeaveFocus(WindowImplBase& window);
     void DragSlider(WindowImplBase& window, std::string_view name, int value);
     void PickItem(WindowImplBase& window, std::string_view name, int index);

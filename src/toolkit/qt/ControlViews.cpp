@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -25,7 +24,6 @@
 #include "toolkit/UserInput.h"
 #include "toolkit/qt/ColorPaletteWidget.h"
 #include "toolkit/qt/ControlView.h"
-#include "toolkit/qt/KeyEvents.h"
 #include "toolkit/qt/Look.h"
 #include "toolkit/qt/QtConversions.h"
 #include "toolkit/qt/WindowView.h"
@@ -123,27 +121,6 @@ public:
         QObject::connect(&widget, &QLineEdit::textEdited, this, [this](const QString& text) { ForwardTyping(text); });
         QObject::connect(&widget, &QLineEdit::returnPressed, this,
                          [this] { Forward([](Control& control) { UserInput::PressReturn(static_cast<Edit&>(control)); }); });
-    }
-
-protected:
-    // A key field takes the keys themselves: each press and release goes to the model as a key,
-    // and nothing is typed. Tab still moves the focus on, so the keyboard can leave the field.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-        if (watched != &qtWidget_ || !keyEvent || !model_.TakesKeys()) {
-            return TypedView::eventFilter(watched, event);
-        }
-        const auto& key = *static_cast<QKeyEvent*>(event);
-        if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
-            return TypedView::eventFilter(watched, event);
-        }
-        const std::uint32_t virtualKey = VirtualKeyOfKeyEvent(key);
-        if (!key.isAutoRepeat() && virtualKey != 0) {
-            Forward([&](Control& control) {
-                UserInput::PressKey(static_cast<Edit&>(control), virtualKey, event->type() == QEvent::KeyRelease);
-            });
-        }
-        return true;
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "device/model/RecordImage.h"
 #include "device/model/StoredValues.h"
@@ -119,6 +120,10 @@ std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord
             change();
         }
     };
+    if (profiles.Size() >= kMaxStoredProfiles) {
+        error = "the profile store holds as many profiles as it can (" + std::to_string(kMaxStoredProfiles) + ")";
+        return std::nullopt;
+    }
     const std::size_t profilesBefore = profiles.Size();
     const std::size_t macrosBefore = macros.Size();
     const std::size_t currentBefore = profiles.CurrentIndex();

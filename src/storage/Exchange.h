@@ -70,7 +70,8 @@ struct ImportStores {
 };
 
 // Adds profile as ImportProfile does, makes it the selected profile, and saves the store and,
-// when macros were added, the library.
+// when macros were added, the library. A list that holds kMaxStoredProfiles takes no more: the
+// store would grow past what is read back.
 std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found,
                                                    ProfileList& profiles, MacroLibrary& macros,
                                                    const ImportStores& stores, std::string& error);

@@ -58,8 +58,9 @@ void ProfileListControls::ListProfiles() {
     for (std::size_t index = 0; index < profiles_.Size(); ++index) {
         list->AddTextRow(ToUtf8(storage::NameOf(profiles_.At(index))), kProfileRowHeight);
     }
-    listSelectGuard_ = !profiles_.Empty();
-    list->SelectItem(static_cast<int>(profiles_.CurrentIndex()), toolkit::NotifyMode::Raise);
+    const auto current = static_cast<int>(profiles_.CurrentIndex());
+    listSelectGuard_ = current < list->RowCount() && current != list->SelectedIndex();  // it raises one
+    list->SelectItem(current, toolkit::NotifyMode::Raise);
 }
 
 void ProfileListControls::Run(ProfileCommand command) {
@@ -120,8 +121,13 @@ void ProfileListControls::AppendRowAndSwitch(std::size_t index) {
 }
 
 // The new profile is saved with the apply that the switch requests, and at once as well, so
-// that it is kept when no mouse is connected to apply to.
+// that it is kept when no mouse is connected to apply to. The list stops growing where the store
+// would no longer be read back.
 void ProfileListControls::AddProfile() {
+    if (profiles_.Size() >= storage::kMaxStoredProfiles) {
+        ShowWarning(window_, "profile_limit_text");
+        return;
+    }
     const std::optional<std::u16string> name = AskForName(window_, "profile_name_1_text", profiles_);
     if (!name) {
         return;

@@ -400,6 +400,22 @@ TEST_F(ProfileExchangeTest, AnImportThatCannotBeKeptChangesNothingAndSaysWhy) {
     EXPECT_EQ(host_.applyRequests, 0);
 }
 
+TEST_F(ProfileExchangeTest, AFullListTakesNoNewProfile) {
+    Start(std::vector<std::u16string>(storage::kMaxStoredProfiles, u"Work"), 0);
+    std::string error;
+    ASSERT_TRUE(storage::ExportProfile(*DefaultProfile(u"Game"), files_ / "game.pro", error)) << error;
+    AnswerMessage();
+    user_.Click(host_, "ms_1_profile_add_btn");
+    AnswerMessage();
+    Choose(files_ / "game.pro");
+    user_.Click(host_, "ms_1_profile_import_btn");
+    ASSERT_EQ(messages_.size(), 2U);
+    EXPECT_EQ(messages_[0], Text("profile_limit_text"));
+    EXPECT_THAT(messages_[1], HasSubstr(Text("import_failed_text")));
+    EXPECT_EQ(page_.Profiles().Size(), storage::kMaxStoredProfiles);
+    EXPECT_EQ(List().RowCount(), static_cast<int>(storage::kMaxStoredProfiles));
+}
+
 struct MouseSettingsCase {
     const char* desktop;
     bool startFails;

@@ -58,8 +58,8 @@ public:
     // keys of shortcut labels; all outlive the page's use.
     void Attach(toolkit::WindowImplBase& window, const macros::HookFunctionTable& hookTable,
                 const platform::KeyboardLayout& keyboardLayout);
-    // The desktop's programs (its mouse settings) start through programs from now on instead of
-    // the system's starter.
+    // Before LoadPageData: the desktop's programs (its mouse settings) start through programs
+    // instead of the system's starter.
     void SetProgramStarter(std::unique_ptr<platform::ProgramStarter> programs) { programs_ = std::move(programs); }
     // Starts the apply worker, loads the driver libraries from libraryDirectory, opens the
     // Bluetooth channel over bluetooth and detects the mouse on each channel.

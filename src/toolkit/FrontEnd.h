@@ -65,6 +65,10 @@ public:
     [[nodiscard]] virtual Point CursorPosition() const = 0;
     // Whether the desktop shows tray icons; without it a hidden window cannot be called back.
     [[nodiscard]] virtual bool HasNotificationArea() const = 0;
+    // Whether the keys and mouse buttons of the windows pass through the display server where
+    // the desktop-wide hook library watches (an X11 desktop, or XWayland): then the hook already
+    // reports them, and a window must not report them a second time.
+    [[nodiscard]] virtual bool DesktopHookSeesWindowInput() const = 0;
 };
 
 }  // namespace orvex::toolkit

@@ -54,6 +54,8 @@ public:
     void SetPrimaryScreen(const Rect& screen) { primaryScreen_ = screen; }
     void SetCursorPosition(Point position) { cursor_ = position; }
     void SetNotificationArea(bool present) { notificationArea_ = present; }
+    // Off by default: nothing but the scripted user reports the windows' keys.
+    void SetDesktopHookSeesWindowInput(bool sees) { desktopHookSeesInput_ = sees; }
 
     // Queues the answer for the next modal window; answers are used in the order given.
     void AnswerNextModal(ModalAnswer answer) { answers_.push_back(std::move(answer)); }
@@ -98,12 +100,14 @@ public:
     [[nodiscard]] Rect PrimaryScreen() const override { return primaryScreen_; }
     [[nodiscard]] Point CursorPosition() const override { return cursor_; }
     [[nodiscard]] bool HasNotificationArea() const override { return notificationArea_; }
+    [[nodiscard]] bool DesktopHookSeesWindowInput() const override { return desktopHookSeesInput_; }
 
 private:
     Rect workArea_{0, 0, 1920, 1040};
     Rect primaryScreen_{0, 0, 1920, 1080};
     Point cursor_{1800, 1020};
     bool notificationArea_ = true;
+    bool desktopHookSeesInput_ = false;
     std::deque<ModalAnswer> answers_;
     std::vector<std::string> modalHistory_;
     std::deque<FileDialogAnswer> fileAnswers_;

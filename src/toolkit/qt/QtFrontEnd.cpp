@@ -153,4 +153,8 @@ Point QtFrontEnd::CursorPosition() const {
 
 bool QtFrontEnd::HasNotificationArea() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
+// On the xcb platform the windows live on the X server the hook records, whether the desktop
+// is X11 or Wayland (XWayland); on Wayland's own platform or offscreen they do not.
+bool QtFrontEnd::DesktopHookSeesWindowInput() const { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
 }  // namespace orvex::toolkit::qt

@@ -67,6 +67,7 @@ public:
     [[nodiscard]] Rect PrimaryScreen() const override;
     [[nodiscard]] Point CursorPosition() const override;
     [[nodiscard]] bool HasNotificationArea() const override;
+    [[nodiscard]] bool DesktopHookSeesWindowInput() const override;
 
 private:
     [[nodiscard]] WindowView* ViewOf(const WindowImplBase& window) const;

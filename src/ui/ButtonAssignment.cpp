@@ -84,7 +84,7 @@ void ButtonAssignment::ChooseShortcut(std::size_t button) {
         slot = target;
     });
     CShortcutWnd dialog(slot.shortcutModifiers, slot.shortcutKey, hookTable_, keyboardLayout_);
-    if (ShowDialog(window_, dialog) != 1) {
+    if (ShowModalDialog(window_, dialog) != 1) {
         return;
     }
     const std::uint8_t modifiers = dialog.Modifiers();
@@ -109,7 +109,7 @@ void ButtonAssignment::ChooseMacro(std::size_t button) {
     CMS_1_SelectMacro dialog(macros_, isMacro ? slot.macroIndex : -1,
                              isMacro ? storage::MacroPlayback{slot.macroRepeatMode, slot.macroLoopCount}
                                      : storage::MacroPlayback{});
-    if (ShowDialog(window_, dialog) != 1) {
+    if (ShowModalDialog(window_, dialog) != 1) {
         return;
     }
     const int selected = dialog.Selected();

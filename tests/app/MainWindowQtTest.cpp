@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -24,11 +25,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Startup.h"
+#include "device/model/TextField.h"
 #include "device/transport/ConnectionMode.h"
 #include "platform/linux/QtEventLoop.h"
+#include "storage/ProfileStore.h"
+#include "storage/RecordNames.h"
 #include "support/QtApplication.h"
 #include "support/QtEventWait.h"
 #include "support/SimulatedMouse.h"
@@ -38,6 +43,7 @@
 #include "toolkit/MenuWindow.h"
 #include "toolkit/ResourceManager.h"
 #include "toolkit/Toolkit.h"
+#include "toolkit/WindowImplBase.h"
 #include "toolkit/qt/QtFrontEnd.h"
 
 namespace orvex::app {
@@ -123,7 +129,8 @@ protected:
         FAIL() << "no item " << text.toStdString();
     }
 
-    // Runs act on the window of className once it runs modally, from inside its modal loop.
+    // Acts on the modal window of class className once it runs: the click that opens it waits in
+    // its loop meanwhile.
     void WhenModal(std::string_view className, std::function<void(toolkit::WindowImplBase&)> act) {
         auto* poll = new QTimer(screen_.WidgetOf(*window_));
         QObject::connect(poll, &QTimer::timeout, poll, [this, poll, className, act = std::move(act)] {
@@ -364,6 +371,111 @@ TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControl) {
     QTest::keyClick(&language, Qt::Key_Up);
     EXPECT_EQ(window_->LanguageId(), 1);
     EXPECT_EQ(nameOf("ms_1_slider_dpi_3"), "DPI 档位 3");
+}
+
+// The names in the profile store, and its current profile's position.
+std::pair<std::vector<std::string>, std::size_t> StoredProfiles(const std::filesystem::path& data) {
+    storage::ProfileList stored;
+    storage::ProfileStore(data).LoadProfileStore(stored, u"Profile");
+    std::vector<std::string> names;
+    for (std::size_t index = 0; index < stored.Size(); ++index) {
+        names.push_back(ToUtf8(storage::NameOf(stored.At(index))));
+    }
+    return {names, stored.CurrentIndex()};
+}
+
+class MainWindowProfilesQtTest : public MainWindowQtTest {
+protected:
+    void Click(toolkit::WindowImplBase& window, std::string_view button) {
+        QTest::mouseClick(&WidgetIn<QPushButton>(window, button), Qt::LeftButton);
+    }
+
+    void Type(toolkit::WindowImplBase& dialog, const QString& name) {
+        auto& edit = WidgetIn<QLineEdit>(dialog, "edit_name");
+        QTest::mouseClick(&edit, Qt::LeftButton);
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&edit, name);
+    }
+
+    // Reads the next message box and confirms it.
+    void ConfirmMessage(std::string& shown) {
+        WhenModal("MsgWnd", [this, &shown](toolkit::WindowImplBase& box) {
+            shown = WidgetIn<QLabel>(box, "warning").text().toStdString();
+            Click(box, "btn_ok");
+        });
+    }
+
+    // Which rows the list shows, and which of them shows as selected.
+    std::pair<std::vector<std::string>, std::vector<bool>> ShownRows() {
+        screen_.Flush();
+        const auto& list = *window_->FindControl<toolkit::List>("ms_1_list_profile");
+        std::pair<std::vector<std::string>, std::vector<bool>> shown;
+        for (int row = 0; row < list.RowCount(); ++row) {
+            const QWidget* widget = screen_.WidgetOf(*list.Row(row));
+            const auto* text = widget->findChild<QLabel*>();
+            shown.first.push_back(text != nullptr ? text->text().toStdString() : "");
+            shown.second.push_back(widget->property("orvexSelected").toBool());
+        }
+        return shown;
+    }
+
+    [[nodiscard]] std::string Text(const char* key) { return toolkit_.GetResources().Text(key); }
+};
+
+TEST_F(MainWindowProfilesQtTest, AddRenameAndDeleteAProfile) {
+    using Rows = std::pair<std::vector<std::string>, std::vector<bool>>;
+    using Store = std::pair<std::vector<std::string>, std::size_t>;
+    ASSERT_EQ(ShownRows(), (Rows{{"Profile1"}, {true}}));
+
+    // A new profile is selected, sent whole to the mouse and stored as the current one.
+    std::vector<std::string> accessibleNames;
+    WhenModal("MS_1_ProfileName", [&](toolkit::WindowImplBase& dialog) {
+        for (const char* control : {"edit_name", "btn_exit", "btn_cancel", "btn_ok"}) {
+            QAccessibleInterface* named = QAccessible::queryAccessibleInterface(&WidgetIn<QWidget>(dialog, control));
+            accessibleNames.push_back(named->text(QAccessible::Name).toStdString());
+        }
+        Type(dialog, QStringLiteral("Play"));
+        Click(dialog, "btn_ok");
+    });
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_profile_add_btn"), Qt::LeftButton);
+    EXPECT_THAT(accessibleNames, ElementsAre("Profile name", "Close", "Cancel", "OK"));
+    EXPECT_EQ(ShownRows(), (Rows{{"Profile1", "Play"}, {false, true}}));
+    ASSERT_TRUE(WaitForReports(5));
+    EXPECT_EQ(SentCommands().front(), 0x0C);
+    Settle();
+    const ProfileRecord& play = *window_->Page().CurrentProfile();
+    EXPECT_EQ(ToUtf8(ReadTextField(play.name)), "Play");
+    EXPECT_EQ(mouse_.Compare(play), "ok");
+    EXPECT_TRUE(WaitUntil([&] { return StoredProfiles(data_.path()) == Store{{"Profile1", "Play"}, 1}; }));
+
+    // A taken name in another case is refused and the dialog stays open for another try; the
+    // rename is stored at once.
+    std::string refusal;
+    bool openAfterRefusal = false;
+    WhenModal("MS_1_ProfileName", [&](toolkit::WindowImplBase& dialog) {
+        Type(dialog, QStringLiteral("play"));
+        ConfirmMessage(refusal);
+        Click(dialog, "btn_ok");
+        openAfterRefusal = dialog.IsOpen() && screen_.WidgetOf(dialog)->isVisible();
+        Type(dialog, QStringLiteral("Office"));
+        Click(dialog, "btn_ok");
+    });
+    const std::size_t reportsBeforeRename = mouse_.LogLines().size();
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_profile_rename_btn"), Qt::LeftButton);
+    EXPECT_EQ(refusal, Text("warn_name_2_text"));
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(ShownRows(), (Rows{{"Profile1", "Office"}, {false, true}}));
+    EXPECT_TRUE(WaitUntil([&] { return StoredProfiles(data_.path()) == Store{{"Profile1", "Office"}, 1}; }));
+    EXPECT_EQ(mouse_.LogLines().size(), reportsBeforeRename) << "a name is not sent";
+
+    // Deleting asks first; the one profile left is selected.
+    std::string confirmation;
+    ConfirmMessage(confirmation);
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_profile_delete_btn"), Qt::LeftButton);
+    EXPECT_EQ(confirmation, Text("delete_profile_text"));
+    EXPECT_EQ(ShownRows(), (Rows{{"Profile1"}, {true}}));
+    EXPECT_EQ(window_->Page().CurrentProfile(), &window_->Page().Profiles().At(0));
+    EXPECT_TRUE(WaitUntil([&] { return StoredProfiles(data_.path()) == Store{{"Profile1"}, 0}; }));
 }
 
 }  // namespace

@@ -331,26 +331,17 @@ int ImportProfileFile(Arguments arguments, const CommandEnvironment& environment
     if (!LoadProfiles(profileStore, profiles, environment) || !LoadMacros(macroStore, macros, environment)) {
         return kExitError;
     }
-    const std::size_t profilesBefore = profiles.Size();
-    const std::size_t currentBefore = profiles.CurrentIndex();
+    storage::ImportedFile found;
     std::string error;
-    const auto imported = storage::ImportProfile(arguments[0], profiles, macros, error);
-    if (!imported) {
+    auto profile = storage::ReadProfileFile(arguments[0], found, error);
+    if (!profile) {
         environment.err << "orvexctl: cannot read " << error << '\n';
         return kExitError;
     }
-    WarnImported(*imported, arguments[0], sizeof(ProfileRecord), environment);
-    profiles.Select(imported->index);
-    if (!profileStore.SaveProfileStore(profiles, error)) {
-        return CannotWrite(error, environment);
-    }
-    if (imported->macrosAdded > 0 && !macroStore.SaveMacroLibrary(macros, error)) {
-        profiles.TruncateTo(profilesBefore);
-        profiles.Select(currentBefore);
-        std::string undoError;
-        if (!profileStore.SaveProfileStore(profiles, undoError)) {
-            storage::AddError(error, "and the imported profile stays in the store: " + undoError);
-        }
+    WarnImported(found, arguments[0], sizeof(ProfileRecord), environment);
+    const auto imported = storage::KeepImportedProfile(std::move(profile), found, profiles, macros,
+                                                       {profileStore, macroStore, {}}, error);
+    if (!imported) {
         return CannotWrite(error, environment);
     }
     environment.out << ToUtf8(storage::NameOf(profiles.At(imported->index))) << '\n';
@@ -369,14 +360,16 @@ int ImportMacroFile(Arguments arguments, const CommandEnvironment& environment) 
     if (!LoadMacros(store, macros, environment)) {
         return kExitError;
     }
+    storage::ImportedFile found;
     std::string error;
-    const auto imported = storage::ImportMacro(arguments[0], macros, error);
-    if (!imported) {
+    auto macro = storage::ReadMacroFile(arguments[0], found, error);
+    if (!macro) {
         environment.err << "orvexctl: cannot read " << error << '\n';
         return kExitError;
     }
-    WarnImported(*imported, arguments[0], sizeof(MacroRecord), environment);
-    if (!store.SaveMacroLibrary(macros, error)) {
+    WarnImported(found, arguments[0], sizeof(MacroRecord), environment);
+    const auto imported = storage::KeepImportedMacro(std::move(macro), found, macros, store, error);
+    if (!imported) {
         return CannotWrite(error, environment);
     }
     environment.out << ToUtf8(storage::NameOf(macros.At(imported->index))) << '\n';
@@ -432,16 +425,26 @@ int ApplyProfile(Arguments arguments, const CommandEnvironment& environment) {
     return ApplyToMouse(*profile, wait->value, environment);
 }
 
+// Options in any order: --seconds N, and --until TEXT (stop once a printed line contains TEXT).
 int ShowMouseStatus(Arguments arguments, const CommandEnvironment& environment) {
-    const auto duration = TakeSecondsOption(arguments, "--seconds", kDefaultWatchTime, environment);
-    if (!duration) {
-        return kExitError;
+    WatchLimits limits{kDefaultWatchTime, std::nullopt};
+    while (!arguments.empty()) {
+        if (arguments[0] == "--seconds") {
+            const auto duration = TakeSecondsOption(arguments, "--seconds", kDefaultWatchTime, environment);
+            if (!duration) {
+                return kExitError;
+            }
+            limits.duration = duration->value;
+            arguments = duration->rest;
+        } else if (arguments[0] == "--until" && arguments.size() > 1 && !arguments[1].empty()) {
+            limits.until = arguments[1];
+            arguments = arguments.subspan(2);
+        } else {
+            environment.err << "orvexctl: status takes no argument but --seconds N and --until TEXT\n";
+            return kExitError;
+        }
     }
-    if (!duration->rest.empty()) {
-        environment.err << "orvexctl: status takes no argument but --seconds N\n";
-        return kExitError;
-    }
-    return WatchMouse(duration->value, environment);
+    return WatchMouse(limits, environment);
 }
 
 const std::array<Command, 11> kCommands{{
@@ -460,8 +463,10 @@ const std::array<Command, 11> kCommands{{
     {"apply", "apply [--wait S] FILE       send the profile to the mouse (every report); waits up to S seconds\n"
               "                              (5) for the cable or the receiver's mouse",
      1, 3, ApplyProfile},
-    {"status", "status [--seconds N]        show the connection and the mouse's messages for N seconds (10)", 0, 2,
-     ShowMouseStatus},
+    {"status", "status [--seconds N] [--until TEXT]\n"
+               "                            show the connection and the mouse's messages for N seconds (10),\n"
+               "                              or until a line shows TEXT (exit code 1 when none did)",
+     0, 4, ShowMouseStatus},
 }};
 
 int Usage(std::ostream& stream) {

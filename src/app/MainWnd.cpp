@@ -43,6 +43,9 @@ CMainWnd::~CMainWnd() { RemoveVirtualWindow(ui::CMS_1_Page::kVirtualWindow); }
 void CMainWnd::InitWindow() {
     AddVirtualWindow(std::string(ui::CMS_1_Page::kVirtualWindow), page_);
     page_.Attach(*this, hook_.Table(), *environment_.keyboardLayout);
+    if (environment_.recordingClock != nullptr) {
+        page_.SetRecordingClock(*environment_.recordingClock);
+    }
     page_.Init(environment_.libraryDirectory, environment_.bluetooth);
     SetIcon(std::string(kIcon));
 

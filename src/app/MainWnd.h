@@ -32,6 +32,8 @@ struct MainWindowEnvironment {
     BluetoothSystem bluetooth;
     // The entry that starts the program with the desktop while the tray menu's switch is on.
     AutostartEntry autostart = {};
+    // Times the pauses the macro editor records; null: the event loop's clock.
+    std::shared_ptr<const platform::Clock> recordingClock = nullptr;
 };
 
 // The program's main window (class "ORVEX", skin "main.xml", 800 x 572): the settings page,

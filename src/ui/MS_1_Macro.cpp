@@ -58,12 +58,13 @@ std::uint16_t DelayOfTypedText(std::string_view text) {
 
 CMS_1_Macro::CMS_1_Macro(storage::MacroLibrary& macros, storage::MacroLibraryStore& store,
                          const macros::HookFunctionTable& hookTable, const platform::KeyboardLayout& keyboardLayout,
-                         std::filesystem::path exchangeFolder)
+                         std::filesystem::path exchangeFolder, const platform::Clock& clock)
     : macros_(macros),
       store_(store),
       keyboardLayout_(keyboardLayout),
       hookCalls_(hookTable, *this, keyboardLayout),
-      exchangeFolder_(std::move(exchangeFolder)) {}
+      exchangeFolder_(std::move(exchangeFolder)),
+      recorder_(clock, keyboardLayout) {}
 
 void CMS_1_Macro::InitWindow() {
     macroList_ = FindControl<toolkit::List>("ms_1_macro_list");
@@ -78,6 +79,7 @@ void CMS_1_Macro::InitWindow() {
     mouseDelayEdit_ = FindControl<toolkit::Edit>("ms_1_macro_mouseaction_delay_edit");
     nameTab_ = FindControl("ms_1_macro_name_tab");
     mouseEventTab_ = FindControl("ms_1_macro_mouse_event_tab");
+    recordButton_ = FindControl<toolkit::CheckBox>("ms_1_macro_record_btn");
     if (nameEdit_ != nullptr) {
         nameEdit_->SetMaxCharacters(static_cast<int>(storage::kNameCapacity<MacroRecord>));
     }
@@ -98,10 +100,10 @@ void CMS_1_Macro::LoadCurrentMacro(int position) {
         return;
     }
     currentMacro_ = &macros_.At(static_cast<std::size_t>(position));
-    workEvents_ = currentMacro_->events;
-    workCount_ = currentMacro_->eventCount;
-    if (workCount_ == 0) {
-        selectedAction_ = -1;
+    work_.events = currentMacro_->events;
+    work_.count = currentMacro_->eventCount;
+    if (work_.count == 0) {
+        work_.selectedAction = -1;
     }
     if (nameEdit_ != nullptr) {
         nameEdit_->SetText(ToUtf8(storage::NameOf(*currentMacro_)));
@@ -110,12 +112,12 @@ void CMS_1_Macro::LoadCurrentMacro(int position) {
 }
 
 void CMS_1_Macro::CommitWorkingCopy() {
-    const int units = CountMacroUnits(workEvents_, workCount_);
+    const int units = CountMacroUnits(work_.events, work_.count);
     platform::Trace("iTotalNum = " + std::to_string(units));
     if (units <= kMaxCommittedUnits) {
         if (currentMacro_ != nullptr) {
-            currentMacro_->events = workEvents_;
-            currentMacro_->eventCount = workCount_;
+            currentMacro_->events = work_.events;
+            currentMacro_->eventCount = work_.count;
             SaveLibrary();
         }
         return;
@@ -140,7 +142,7 @@ std::string CMS_1_Macro::KeyName(std::uint8_t code) const {
 
 // The last action has no successor to wait for: it always shows the fixed delay.
 std::uint16_t CMS_1_Macro::ShownDelay(int index) const {
-    return index == workCount_ - 1 ? kLastEventDelay : workEvents_[static_cast<std::size_t>(index)].delay;
+    return index == work_.count - 1 ? kLastEventDelay : work_.events[static_cast<std::size_t>(index)].delay;
 }
 
 void CMS_1_Macro::ShowActionRow(int row) {
@@ -148,7 +150,7 @@ void CMS_1_Macro::ShowActionRow(int row) {
     if (listRow == nullptr) {
         return;
     }
-    const MacroEvent& event = workEvents_[static_cast<std::size_t>(row)];
+    const MacroEvent& event = work_.events[static_cast<std::size_t>(row)];
     const bool mouse = IsMouseButtonCode(event.code);
     SetLabel(*listRow, "key", KeyName(event.code), false, mouse ? kMouseImage : kKeyImage);
     const bool pressed = event.action == kActionPressed;
@@ -162,18 +164,18 @@ void CMS_1_Macro::RebuildActionRows() {
         return;
     }
     actionList_->RemoveAllRows();
-    for (int index = 0; index < workCount_; ++index) {
+    for (int index = 0; index < work_.count; ++index) {
         if (actionList_->AddTemplateRow(kActionRowTemplate, kActionRowHeight) == nullptr) {
             return;
         }
         ShowActionRow(index);
     }
     UpdateLayout();
-    if (restoring_ && insertStart_ >= 0) {
-        actionList_->SelectItem(insertStart_, toolkit::NotifyMode::Raise);
+    if (restoring_ && work_.insertStart >= 0) {
+        actionList_->SelectItem(work_.insertStart, toolkit::NotifyMode::Raise);
         SetControlTimer(*actionList_, kRecordScrollTimer, kScrollDelay);
-    } else if (inserting_) {
-        actionList_->SelectItem(insertIndex_ - 1, toolkit::NotifyMode::Raise);
+    } else if (work_.inserting) {
+        actionList_->SelectItem(work_.insertIndex - 1, toolkit::NotifyMode::Raise);
         SetControlTimer(*actionList_, kInsertScrollTimer, kScrollDelay);
     } else {
         actionList_->SelectItem(actionList_->RowCount() - 1, toolkit::NotifyMode::Raise);
@@ -183,27 +185,14 @@ void CMS_1_Macro::RebuildActionRows() {
 
 void CMS_1_Macro::OnActionListTimer(platform::TimerId id) {
     KillControlTimer(*actionList_, id);
-    if (id == kInsertScrollTimer && insertIndex_ >= 1) {
-        actionList_->EnsureVisible(insertIndex_ - 1);
-    } else if (id == kRecordScrollTimer && insertStart_ >= 0) {
-        actionList_->EnsureVisible(insertStart_);
+    if (id == kInsertScrollTimer && work_.insertIndex >= 1) {
+        actionList_->EnsureVisible(work_.insertIndex - 1);
+    } else if (id == kRecordScrollTimer && work_.insertStart >= 0) {
+        actionList_->EnsureVisible(work_.insertStart);
     }
 }
 
-void CMS_1_Macro::InsertEvent(const MacroEvent& event) {
-    if (workCount_ >= static_cast<int>(kMacroEventCapacity)) {
-        return;
-    }
-    const int position = insertIndex_ == -1 ? workCount_ : insertIndex_;
-    std::copy_backward(workEvents_.begin() + position, workEvents_.begin() + workCount_,
-                       workEvents_.begin() + workCount_ + 1);
-    workEvents_[static_cast<std::size_t>(position)] = event;
-    ++workCount_;
-    ++selectedAction_;
-    if (insertIndex_ != -1) {
-        ++insertIndex_;
-    }
-}
+void CMS_1_Macro::InsertEvent(const MacroEvent& event) { work_.InsertEvent(event); }
 
 void CMS_1_Macro::Notify(const toolkit::Notification& notification) {
     namespace notify = toolkit::notify;
@@ -219,9 +208,9 @@ void CMS_1_Macro::Notify(const toolkit::Notification& notification) {
         if (sender == macroList_) {
             currentMacroIndex_ = index;
             LoadCurrentMacro(index);
-            platform::Trace("iActionIndex=" + std::to_string(selectedAction_) + ", iNextActionIndex=-1");
+            platform::Trace("iActionIndex=" + std::to_string(work_.selectedAction) + ", iNextActionIndex=-1");
         } else if (sender == actionList_) {
-            selectedAction_ = index;
+            work_.selectedAction = index;
             if (editMode_) {
                 ShowActionEditor(true);
             }
@@ -232,7 +221,7 @@ void CMS_1_Macro::Notify(const toolkit::Notification& notification) {
         auto* check = dynamic_cast<toolkit::CheckBox*>(sender);
         if (check == actionEditCheck_ && check != nullptr) {
             editMode_ = check->IsChecked();
-            if (selectedAction_ < 0) {
+            if (work_.selectedAction < 0) {
                 check->SetChecked(false);
                 editMode_ = false;
             } else {
@@ -255,11 +244,19 @@ void CMS_1_Macro::Notify(const toolkit::Notification& notification) {
             TakeDefaultDelay();
         } else if (sender == keyActionEdit_) {
             hookCalls_.KeyFieldLeft();
-            captureKey_ = false;
         }
     } else if (type == notify::kSetFocus && sender == keyActionEdit_) {
-        captureKey_ = true;
+        recorder_.StartKeyCapture();
         hookCalls_.KeyFieldFocused();
+    } else if ((type == notify::kMouseEnter || type == notify::kMouseLeave) && recorder_.IsRecording() &&
+               sender->Name() == "ms_1_macro_record_btn") {
+        // Mouse buttons are recorded only away from the record button, so the click that
+        // stops the recording is not part of it.
+        if (type == notify::kMouseEnter) {
+            hookCalls_.PointerEnteredRecordButton();
+        } else {
+            hookCalls_.PointerLeftRecordButton();
+        }
     } else if (type == notify::kTimer && sender == actionList_) {
         OnActionListTimer(static_cast<platform::TimerId>(notification.wParam));
     }
@@ -284,7 +281,7 @@ void CMS_1_Macro::OnClick(const toolkit::Notification& notification) {
         }
     } else if (name == "ms_1_macro_down_btn") {
         const int row = actionList_->SelectedIndex();
-        if (row >= 0 && row < workCount_ - 1) {
+        if (row >= 0 && row < work_.count - 1) {
             MoveAction(row, row + 1);
         }
     } else if (name == "ms_1_macro_delete_action_btn") {
@@ -312,11 +309,16 @@ void CMS_1_Macro::OnClick(const toolkit::Notification& notification) {
     }
 }
 
+// A recording still running when the editor closes is stopped, so that what was recorded is
+// kept and the hook is removed.
 void CMS_1_Macro::HandleCustomMessage(const platform::Message& message, bool& /*handled*/) {
     if (message.id == toolkit::kDestroyMessage) {
+        if (recorder_.IsRecording()) {
+            StopRecording();
+        }
         hookCalls_.WindowDestroyed();
-    } else if (message.id == macros::kHookEventMessage && captureKey_) {
-        CaptureActionKey(message.wParam);
+    } else if (message.id == macros::kHookEventMessage) {
+        HandleHookEvent(message);
     }
 }
 
@@ -383,7 +385,7 @@ void CMS_1_Macro::DeleteMacro() {
     macroList_->SelectItem(next, toolkit::NotifyMode::Raise);
     if (next == -1) {
         LoadCurrentMacro(-1);
-        selectedAction_ = -1;
+        work_.selectedAction = -1;
     }
 }
 
@@ -411,7 +413,7 @@ void CMS_1_Macro::RenameMacro() {
 }
 
 void CMS_1_Macro::MoveAction(int from, int to) {
-    std::swap(workEvents_[static_cast<std::size_t>(from)], workEvents_[static_cast<std::size_t>(to)]);
+    std::swap(work_.events[static_cast<std::size_t>(from)], work_.events[static_cast<std::size_t>(to)]);
     ShowActionRow(from);
     ShowActionRow(to);
     actionList_->SelectItem(to, toolkit::NotifyMode::Raise);
@@ -419,21 +421,21 @@ void CMS_1_Macro::MoveAction(int from, int to) {
 }
 
 void CMS_1_Macro::DeleteAction() {
-    const int selected = selectedAction_;
+    const int selected = work_.selectedAction;
     if (!HasAction(selected)) {
         return;
     }
-    std::copy(workEvents_.begin() + selected + 1, workEvents_.begin() + workCount_, workEvents_.begin() + selected);
-    workEvents_[static_cast<std::size_t>(workCount_ - 1)] = {};
-    --workCount_;
+    std::copy(work_.events.begin() + selected + 1, work_.events.begin() + work_.count, work_.events.begin() + selected);
+    work_.events[static_cast<std::size_t>(work_.count - 1)] = {};
+    --work_.count;
     actionList_->RemoveRow(selected);
-    if (workCount_ == 0) {
-        selectedAction_ = -1;
+    if (work_.count == 0) {
+        work_.selectedAction = -1;
     } else {
         // The row that is now last shows the fixed delay.
-        ShowActionRow(workCount_ - 1);
+        ShowActionRow(work_.count - 1);
     }
-    actionList_->SelectItem(selected < workCount_ ? selected : workCount_ - 1, toolkit::NotifyMode::Raise);
+    actionList_->SelectItem(selected < work_.count ? selected : work_.count - 1, toolkit::NotifyMode::Raise);
     CommitWorkingCopy();
 }
 
@@ -441,41 +443,41 @@ void CMS_1_Macro::ClearActions() {
     if (currentMacro_ == nullptr) {
         return;
     }
-    workEvents_ = {};
-    workCount_ = 0;
-    inserting_ = false;
-    insertIndex_ = -1;
-    selectedAction_ = -1;
+    work_.events = {};
+    work_.count = 0;
+    work_.inserting = false;
+    work_.insertIndex = -1;
+    work_.selectedAction = -1;
     CommitWorkingCopy();
     RebuildActionRows();
 }
 
 void CMS_1_Macro::InsertMouseClick(std::uint8_t code) {
-    if (currentMacro_ == nullptr || workCount_ + 2 > static_cast<int>(kMacroEventCapacity)) {
+    if (currentMacro_ == nullptr || work_.count + 2 > static_cast<int>(kMacroEventCapacity)) {
         return;
     }
     const std::uint16_t delay =
         delayMode_ == 1 && defaultDelayEdit_ != nullptr
             ? static_cast<std::uint16_t>(LeadingDecimalValue(defaultDelayEdit_->Text()))
             : kLastEventDelay;
-    insertIndex_ = selectedAction_ + 1;
-    inserting_ = true;
+    work_.insertIndex = work_.selectedAction + 1;
+    work_.inserting = true;
     InsertEvent({code, kActionPressed, delay});
     InsertEvent({code, kActionReleased, delay});
     RebuildActionRows();
     CommitWorkingCopy();
-    inserting_ = false;
+    work_.inserting = false;
 }
 
 void CMS_1_Macro::ShowActionEditor(bool on) {
     if (actionEditTab_ == nullptr) {
         return;
     }
-    if (!on || !HasAction(selectedAction_)) {
+    if (!on || !HasAction(work_.selectedAction)) {
         actionEditTab_->SelectItem(0);
         return;
     }
-    const MacroEvent& event = workEvents_[static_cast<std::size_t>(selectedAction_)];
+    const MacroEvent& event = work_.events[static_cast<std::size_t>(work_.selectedAction)];
     const bool mouse = IsMouseButtonCode(event.code);
     actionEditTab_->SelectItem(mouse ? 2 : 1);
     toolkit::Edit* delayEdit = mouse ? mouseDelayEdit_ : keyDelayEdit_;
@@ -485,8 +487,8 @@ void CMS_1_Macro::ShowActionEditor(bool on) {
         keyActionEdit_->SetText(KeyName(event.code));
     }
     if (delayEdit != nullptr) {
-        const bool last = selectedAction_ == workCount_ - 1;
-        delayEdit->SetText(std::to_string(ShownDelay(selectedAction_)));
+        const bool last = work_.selectedAction == work_.count - 1;
+        delayEdit->SetText(std::to_string(ShownDelay(work_.selectedAction)));
         delayEdit->SetEnabled(!last);
     }
 }
@@ -505,9 +507,9 @@ void CMS_1_Macro::CloseActionEditor() {
 // the key action's keeps what was typed.
 void CMS_1_Macro::TakeDelay(toolkit::Edit& edit) {
     const std::uint16_t delay = DelayOfTypedText(edit.Text());
-    if (selectedAction_ >= 0 && selectedAction_ < workCount_ - 1) {
-        workEvents_[static_cast<std::size_t>(selectedAction_)].delay = delay;
-        ShowActionRow(selectedAction_);
+    if (work_.selectedAction >= 0 && work_.selectedAction < work_.count - 1) {
+        work_.events[static_cast<std::size_t>(work_.selectedAction)].delay = delay;
+        ShowActionRow(work_.selectedAction);
         if (&edit == mouseDelayEdit_) {
             edit.SetText(std::to_string(delay));
         }
@@ -522,24 +524,73 @@ void CMS_1_Macro::TakeDefaultDelay() {
 }
 
 void CMS_1_Macro::ChooseMouseButton(int position) {
-    if (position >= 0 && position < static_cast<int>(kMouseButtonOrder.size()) && HasAction(selectedAction_)) {
-        workEvents_[static_cast<std::size_t>(selectedAction_)].code = kMouseButtonOrder[static_cast<std::size_t>(position)];
-        ShowActionRow(selectedAction_);
+    if (position >= 0 && position < static_cast<int>(kMouseButtonOrder.size()) && HasAction(work_.selectedAction)) {
+        work_.events[static_cast<std::size_t>(work_.selectedAction)].code = kMouseButtonOrder[static_cast<std::size_t>(position)];
+        ShowActionRow(work_.selectedAction);
     }
     CommitWorkingCopy();
 }
 
-// Recording of keys and mouse buttons into the working copy fills this.
-void CMS_1_Macro::ToggleRecording() {}
+void CMS_1_Macro::ToggleRecording() {
+    if (currentMacro_ == nullptr) {
+        AddMacro();
+    }
+    if (recorder_.IsRecording()) {
+        StopRecording();
+        return;
+    }
+    macros::MacroRecorder::PrepareRecording(work_);
+    StartRecording();
+}
 
-void CMS_1_Macro::CaptureActionKey(std::uintptr_t virtualKey) {
-    const std::uint8_t usage = macros::UsageFromVirtualKey(static_cast<std::uint32_t>(virtualKey), keyboardLayout_).usage;
+void CMS_1_Macro::StartRecording() {
+    if (recordButton_ != nullptr) {
+        recordButton_->SetText("stop_recording_text");
+    }
+    const auto defaultDelay = defaultDelayEdit_ != nullptr ? LeadingDecimalValue(defaultDelayEdit_->Text()) : kMinDelay;
+    recorder_.StartRecording(static_cast<std::uint16_t>(defaultDelay));
+    hookCalls_.RecordingStarted();
+}
+
+void CMS_1_Macro::StopRecording() {
+    recorder_.StopRecording();
+    if (recordButton_ != nullptr) {
+        recordButton_->SetText("start_recording_text");
+        recordButton_->SetChecked(false);
+    }
+    hookCalls_.RecordingStopped();
+    CommitWorkingCopy();
+}
+
+void CMS_1_Macro::HandleHookEvent(const platform::Message& message) {
+    using Outcome = macros::MacroRecorder::Outcome;
+    const macros::MacroRecorder::Result result = recorder_.HandleHookEvent(
+        message.wParam, message.lParam, static_cast<macros::DelayMode>(delayMode_), work_);
+    switch (result.outcome) {
+    case Outcome::Ignored:
+        break;
+    case Outcome::Recorded:
+        RebuildActionRows();
+        break;
+    case Outcome::RecordedFull:
+        StopRecording();
+        RebuildActionRows();
+        break;
+    case Outcome::DroppedFull:
+        StopRecording();
+        break;
+    case Outcome::KeyCaptured:
+        ShowCapturedKey(result.capturedUsage);
+        break;
+    }
+}
+
+void CMS_1_Macro::ShowCapturedKey(std::uint8_t usage) {
     if (keyActionEdit_ != nullptr) {
         keyActionEdit_->SetText(KeyName(usage));
     }
-    if (HasAction(selectedAction_)) {
-        workEvents_[static_cast<std::size_t>(selectedAction_)].code = usage;
-        ShowActionRow(selectedAction_);
+    if (HasAction(work_.selectedAction)) {
+        ShowActionRow(work_.selectedAction);
     }
     CommitWorkingCopy();
 }

@@ -8,12 +8,14 @@
 #include "device/model/MacroRecord.h"
 #include "macros/HookCalls.h"
 #include "macros/HookFunctionTable.h"
+#include "macros/MacroRecorder.h"
 #include "storage/MacroLibrary.h"
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/WindowImplBase.h"
 
 namespace orvex::platform {
+class Clock;
 class KeyboardLayout;
 }
 
@@ -37,10 +39,10 @@ public:
     static constexpr platform::TimerId kRecordScrollTimer = 28;
 
     // macros and store are the page's library and its file, which the editor changes directly;
-    // the dialogs of macro files start in exchangeFolder.
+    // the dialogs of macro files start in exchangeFolder; clock times the recorded pauses.
     CMS_1_Macro(storage::MacroLibrary& macros, storage::MacroLibraryStore& store,
                 const macros::HookFunctionTable& hookTable, const platform::KeyboardLayout& keyboardLayout,
-                std::filesystem::path exchangeFolder);
+                std::filesystem::path exchangeFolder, const platform::Clock& clock);
 
     [[nodiscard]] std::string_view GetWindowClassName() const override { return "MS_1_Macro"; }
     [[nodiscard]] std::string_view GetSkinFile() const override { return "MS/MS_1/ms_1_macropage.xml"; }
@@ -48,10 +50,11 @@ public:
     // The macro being edited, or null; its list position; the selected action, -1 none.
     [[nodiscard]] const MacroRecord* CurrentMacro() const { return currentMacro_; }
     [[nodiscard]] int CurrentMacroIndex() const { return currentMacroIndex_; }
-    [[nodiscard]] int SelectedAction() const { return selectedAction_; }
-    [[nodiscard]] int WorkCount() const { return workCount_; }
-    [[nodiscard]] const MacroEvents& WorkEvents() const { return workEvents_; }
+    [[nodiscard]] int SelectedAction() const { return work_.selectedAction; }
+    [[nodiscard]] int WorkCount() const { return work_.count; }
+    [[nodiscard]] const MacroEvents& WorkEvents() const { return work_.events; }
     [[nodiscard]] int DelayMode() const { return delayMode_; }
+    [[nodiscard]] bool IsRecording() const { return recorder_.IsRecording(); }
 
     // Shows macro position (of the list) as the current macro; nothing for a position that is no macro.
     void LoadCurrentMacro(int position);
@@ -88,16 +91,22 @@ private:
     void TakeDelay(toolkit::Edit& edit);
     void TakeDefaultDelay();
     void ChooseMouseButton(int position);
-    // The record button: recording is started and stopped here.
+    // The record button: starts a recording (adding a macro when none is current), or stops it.
     void ToggleRecording();
-    // The key field of the action edit panel took a key: the selected key action takes it.
-    void CaptureActionKey(std::uintptr_t virtualKey);
+    void StartRecording();
+    // Also when the macro is full, and when the editor closes during a recording.
+    void StopRecording();
+    // Message 1034 of the hook: recorded, or the key of the key field.
+    void HandleHookEvent(const platform::Message& message);
+    // The key field of the action edit panel took a key (usage): it shows the key, and the
+    // selected key action, which the recorder already changed, is shown and stored.
+    void ShowCapturedKey(std::uint8_t usage);
     void OnActionListTimer(platform::TimerId id);
 
     // Shows the action of row in its row: key or button name, press or release, delay.
     void ShowActionRow(int row);
     [[nodiscard]] std::string KeyName(std::uint8_t code) const;
-    [[nodiscard]] bool HasAction(int index) const { return index >= 0 && index < workCount_; }
+    [[nodiscard]] bool HasAction(int index) const { return index >= 0 && index < work_.count; }
     [[nodiscard]] std::uint16_t ShownDelay(int index) const;
     void SaveLibrary();
 
@@ -105,21 +114,15 @@ private:
     storage::MacroLibraryStore& store_;
     const platform::KeyboardLayout& keyboardLayout_;
     macros::HookCalls hookCalls_;
-    // The key field of the action edit panel has the focus: hook events name its key.
-    bool captureKey_ = false;
     std::filesystem::path exchangeFolder_;
 
     MacroRecord* currentMacro_ = nullptr;
     int currentMacroIndex_ = -1;
-    MacroEvents workEvents_{};
-    int workCount_ = 0;
-    int selectedAction_ = -1;
+    macros::MacroWorkingCopy work_;
     bool editMode_ = false;
     bool restoring_ = false;
     int delayMode_ = 1;
-    int insertIndex_ = -1;
-    int insertStart_ = -1;
-    bool inserting_ = false;
+    macros::MacroRecorder recorder_;
 
     toolkit::List* macroList_ = nullptr;
     toolkit::Edit* nameEdit_ = nullptr;
@@ -133,6 +136,7 @@ private:
     toolkit::Edit* mouseDelayEdit_ = nullptr;
     toolkit::Control* nameTab_ = nullptr;
     toolkit::Control* mouseEventTab_ = nullptr;
+    toolkit::CheckBox* recordButton_ = nullptr;
 };
 
 // The delay an edit's text stands for: its leading digits, held within 10..65535.

@@ -11,6 +11,7 @@
 #include "device/transport/BluetoothLink.h"
 #include "device/transport/ConnectionMode.h"
 #include "macros/HookFunctionTable.h"
+#include "platform/Clock.h"
 #include "platform/ProgramStarter.h"
 #include "platform/ThreadQueue.h"
 #include "storage/MacroLibrary.h"
@@ -92,6 +93,8 @@ public:
     [[nodiscard]] platform::ThreadQueue& ApplyQueue() { return applyQueue_; }
 
     [[nodiscard]] const macros::HookFunctionTable* HookTable() const { return hookTable_; }
+    // The clock that times the pauses the macro editor records; the event loop's until set.
+    void SetRecordingClock(const platform::Clock& clock) { recordingClock_ = &clock; }
     // The key button whose assignment menu was opened last (0-based), and that menu.
     [[nodiscard]] std::size_t MenuButtonIndex() const;
     [[nodiscard]] const toolkit::MenuWindow* AssignMenu() const;
@@ -133,6 +136,7 @@ private:
     toolkit::WindowImplBase* window_ = nullptr;
     const macros::HookFunctionTable* hookTable_ = nullptr;
     const platform::KeyboardLayout* keyboardLayout_ = nullptr;
+    const platform::Clock* recordingClock_ = nullptr;
     std::unique_ptr<platform::ProgramStarter> programs_ = std::make_unique<platform::SystemProgramStarter>();
     platform::ThreadQueue applyQueue_;
 

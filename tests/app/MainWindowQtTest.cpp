@@ -31,6 +31,7 @@
 #include "app/Startup.h"
 #include "device/model/TextField.h"
 #include "device/transport/ConnectionMode.h"
+#include "platform/fake/VirtualClock.h"
 #include "platform/linux/QtEventLoop.h"
 #include "storage/ProfileStore.h"
 #include "storage/RecordNames.h"
@@ -45,6 +46,7 @@
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
 #include "toolkit/qt/QtFrontEnd.h"
+#include "ui/MS_1_Macro.h"
 
 namespace orvex::app {
 namespace {
@@ -71,8 +73,10 @@ class MainWindowQtTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(toolkit_.LoadLanguage("lan/EN.xml"));
-        window_ = OpenMainWindow(toolkit_, {data_.path(), ORVEX_OUTPUT_DIR, kEnglishLocale, test::NewXkbLayout("us"),
-                                            true, BluetoothSystem{}});
+        MainWindowEnvironment environment{data_.path(), ORVEX_OUTPUT_DIR, kEnglishLocale, test::NewXkbLayout("us"), true,
+                                          BluetoothSystem{}};
+        environment.recordingClock = recordingClock_;
+        window_ = OpenMainWindow(toolkit_, std::move(environment));
         ASSERT_TRUE(window_->IsOpen());
         const ConnectionMode& connection = window_->Page().Connection();
         ASSERT_TRUE(WaitUntil([&] { return connection.wiredState == ConnectionMode::kAttached && connection.deviceAsleep == 0; }))
@@ -168,6 +172,7 @@ protected:
 
     // Before the window: the driver libraries it loads find the mouse.
     const test::SimulatedMouse mouse_{"wired"};
+    const std::shared_ptr<platform::fake::VirtualClock> recordingClock_ = std::make_shared<platform::fake::VirtualClock>();
     test::TempDir data_;
     platform::QtEventLoop loop_;
     toolkit::qt::QtFrontEnd screen_;
@@ -303,6 +308,59 @@ TEST_F(MainWindowQtTest, AMacroMadeInTheEditorReachesItsButton) {
     EXPECT_EQ(sent[5], 0x08);
     EXPECT_THAT(std::vector<int>(sent.begin() + 6, sent.end()), ::testing::Each(0x09));
     EXPECT_EQ(WidgetNamed<QPushButton>("ms_1_btn_key_6").text(), "Macro: Macro1");
+}
+
+// "abc" typed on the editor's window (Orvex's offscreen window is not on the X server, so its own
+// keys stand in for the hook) is recorded with the pauses of the recording clock, and the macro
+// goes to the mouse when a button gets it.
+TEST_F(MainWindowQtTest, AMacroRecordedInTheEditorReachesItsButton) {
+    ApplyEverything();
+    const std::vector<std::chrono::milliseconds> pauses{120ms, 80ms, 1500ms, 60ms, 35ms};
+    WhenModal("MS_1_Macro", [&](toolkit::WindowImplBase& window) {
+        auto& editor = dynamic_cast<ui::CMS_1_Macro&>(window);
+        const auto click = [&](std::string_view name) {
+            QTest::mouseClick(&WidgetIn<QAbstractButton>(editor, name), Qt::LeftButton);
+        };
+        click("ms_1_record_delay_btn");
+        click("ms_1_macro_record_btn");
+        ASSERT_TRUE(editor.IsRecording());
+        QWindow* native = screen_.WidgetOf(editor)->windowHandle();
+        ASSERT_NE(native, nullptr);
+        // The xkb keycodes of the A, B and C keys.
+        const std::vector<std::pair<quint32, QString>> keys{{38, "a"}, {56, "b"}, {54, "c"}};
+        int recorded = 0;
+        for (const auto& [keycode, text] : keys) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                if (recorded > 0) {
+                    recordingClock_->AdvanceBy(pauses[static_cast<std::size_t>(recorded - 1)]);
+                }
+                QKeyEvent event(type, Qt::Key_A + text[0].unicode() - 'a', Qt::NoModifier, keycode, 0, 0, text);
+                QCoreApplication::sendEvent(native, &event);
+                ++recorded;
+                ASSERT_TRUE(WaitUntil([&] { return editor.WorkCount() == recorded; })) << recorded;
+            }
+        }
+        click("ms_1_macro_record_btn");
+        EXPECT_FALSE(editor.IsRecording());
+        click("btn_exit");
+    });
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_btn_macro"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return window_->Page().Macros().Size() == 1; }));
+    const MacroRecord& made = window_->Page().Macros().At(0);
+    const std::vector<MacroEvent> expected{{4, kActionPressed, 120},  {4, kActionReleased, 80}, {5, kActionPressed, 1500},
+                                           {5, kActionReleased, 60}, {6, kActionPressed, 35},   {6, kActionReleased, 10}};
+    EXPECT_EQ(std::vector<MacroEvent>(made.events.begin(), made.events.begin() + made.eventCount), expected);
+
+    WhenModal("MS_1_SelectMacro", [this](toolkit::WindowImplBase& dialog) {
+        ClickRow(dialog, "list_macro", 0);
+        QTest::mouseClick(&WidgetIn<QPushButton>(dialog, "btn_ok"), Qt::LeftButton);
+    });
+    PickFromButtonMenu(6, "Macro");
+    const ProfileRecord& current = *window_->Page().CurrentProfile();
+    ASSERT_TRUE(WaitUntil([&] { return mouse_.Compare(current) == "ok" && current.buttons[5].assignment == kKindMacro; }));
+    EXPECT_EQ(current.buttons[5].macroEventCount, 6);
+    Settle();
+    EXPECT_THAT(SentCommands(), ::testing::Contains(0x09)) << "the macro report went out";
 }
 
 // The interface of every widget below widget's, depth first.

@@ -18,10 +18,6 @@
 
 namespace orvex {
 
-bool operator==(const MacroEvent& left, const MacroEvent& right) {
-    return left.code == right.code && left.action == right.action && left.delay == right.delay;
-}
-
 void PrintTo(const MacroEvent& event, std::ostream* out) {
     *out << "{" << int{event.code} << ", " << int{event.action} << ", " << event.delay << "}";
 }

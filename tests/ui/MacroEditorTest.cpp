@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -84,7 +86,19 @@ protected:
     storage::MacroLibrary macros_;
     storage::MacroLibraryStore store_{data_.path()};
     macros::HookFunctionTable hookTable_;
-    CMS_1_Macro editor_{macros_, store_, hookTable_, test::XkbLayout("us"), data_.path()};
+    CMS_1_Macro editor_{macros_, store_, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
+    std::unique_ptr<CMS_1_Macro> reopened_;
+
+    // Closes the editor and opens another on the library as it is now, showing macro position.
+    CMS_1_Macro& Reopen(int position) {
+        editor_.Close();
+        loop_.RunPending();
+        reopened_ =
+            std::make_unique<CMS_1_Macro>(macros_, store_, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock());
+        EXPECT_TRUE(reopened_->Create(toolkit_, nullptr, kCreationRect));
+        user_.PickRow(*reopened_, "ms_1_macro_list", position);
+        return *reopened_;
+    }
 };
 
 TEST_F(MacroEditorTest, ListsTheLibraryAndShowsTheSelectedMacrosActions) {
@@ -163,11 +177,7 @@ TEST_F(MacroEditorTest, AClickIsInsertedAfterTheSelectedActionOrInFront) {
 
 TEST_F(MacroEditorTest, AClickNeedsTwoFreeEntries) {
     AddMacro(macros_, u"Almost full", 45);
-    editor_.Close();
-    loop_.RunPending();
-    CMS_1_Macro editor{macros_, store_, hookTable_, test::XkbLayout("us"), data_.path()};
-    ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
-    user_.PickRow(editor, "ms_1_macro_list", 3);
+    CMS_1_Macro& editor = Reopen(3);
     user_.Click(editor, "ms_1_macro_insert_mouse_btn");
     user_.Click(editor, "ms_1_macro_key2_btn");
     EXPECT_EQ(editor.WorkCount(), 45);
@@ -230,11 +240,7 @@ TEST_F(MacroEditorTest, AChangeBeyond47UnitsIsDroppedAndTheStoredMacroShownAgain
     ASSERT_EQ(CountMacroUnits(big.events, big.eventCount), 47);
     std::string error;
     ASSERT_TRUE(store_.SaveMacroLibrary(macros_, error));
-    editor_.Close();
-    loop_.RunPending();
-    CMS_1_Macro editor{macros_, store_, hookTable_, test::XkbLayout("us"), data_.path()};
-    ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
-    user_.PickRow(editor, "ms_1_macro_list", 3);
+    CMS_1_Macro& editor = Reopen(3);
     user_.PickRow(editor, "ms_1_macro_action_list", 8);
     user_.Click(editor, "ms_1_macro_action_edit_check");
     user_.TypeText(editor, "ms_1_macro_delay_edit", "2000");
@@ -273,6 +279,93 @@ TEST_F(MacroEditorTest, AKeyActionTakesTheKeyPressedInItsField) {
     EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_action_edit"), "Z");
     EXPECT_EQ(Stored().At(0).events[2].code, 29);
     EXPECT_EQ(Stored().At(0).events[2].action, kActionPressed);
+}
+
+// The window's own keys and mouse buttons are recorded here (no hook library); each one is
+// handled before the virtual time moves on, as the recorder takes the time of the handling.
+class MacroRecordingTest : public MacroEditorTest {
+protected:
+    void After(std::chrono::milliseconds pause, const std::function<void()>& input) {
+        loop_.GetVirtualClock().AdvanceBy(pause);
+        input();
+        loop_.RunPending();
+    }
+    void Key(std::uint32_t scanCode, bool released) {
+        released ? user_.ReleaseKey(editor_, scanCode) : user_.PressKey(editor_, scanCode);
+    }
+    void Button(toolkit::MouseButton button, bool released) {
+        released ? user_.ReleaseMouseButton(editor_, button) : user_.PressMouseButton(editor_, button);
+    }
+    void ClickRecordButton() {
+        user_.Click(editor_, "ms_1_macro_record_btn");
+        loop_.RunPending();
+    }
+    [[nodiscard]] std::vector<MacroEvent> StoredEvents(std::size_t macro) {
+        const MacroRecord& record = Stored().At(macro);
+        return {record.events.begin(), record.events.begin() + record.eventCount};
+    }
+};
+
+TEST_F(MacroRecordingTest, RecordsKeysAndButtonsAwayFromTheRecordButtonIntoANewMacro) {
+    using toolkit::MouseButton;
+    user_.Click(editor_, "ms_1_record_delay_btn");
+    ClickRecordButton();  // no macro is current: one is added
+    ASSERT_EQ(macros_.Size(), 4U);
+    EXPECT_TRUE(editor_.IsRecording());
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_record_btn"), "Stop Recording");
+
+    After(std::chrono::milliseconds(30), [&] { Button(MouseButton::Left, false); });  // over the record button
+    After(std::chrono::milliseconds(30), [&] { Button(MouseButton::Left, true); });
+    user_.LeavePointer(editor_);
+    After(std::chrono::milliseconds(100), [&] { Key(0x1E, false); });
+    After(std::chrono::milliseconds(40), [&] { Key(0x1E, true); });
+    After(std::chrono::milliseconds(250), [&] { Button(MouseButton::Right, false); });
+    After(std::chrono::milliseconds(5), [&] { Button(MouseButton::Right, true); });
+    user_.Hover(editor_, "ms_1_macro_record_btn");
+    After(std::chrono::milliseconds(900), [&] { Button(MouseButton::Left, false); });  // the click that stops it
+    ClickRecordButton();
+    After(std::chrono::milliseconds(10), [&] { Key(0x30, false); });
+
+    EXPECT_FALSE(editor_.IsRecording());
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_record_btn"), "Start Recording");
+    EXPECT_FALSE(editor_.FindControl<toolkit::CheckBox>("ms_1_macro_record_btn")->IsChecked());
+    EXPECT_EQ(StoredEvents(3), (std::vector<MacroEvent>{{4, kActionPressed, 40}, {4, kActionReleased, 250},
+                                                        {242, kActionPressed, 5}, {242, kActionReleased, 10}}));
+}
+
+TEST_F(MacroRecordingTest, TheDefaultDelayIsReadWhenTheRecordingStarts) {
+    SelectMacro(1);
+    user_.TypeText(editor_, "ms_1_default_delay_edit", "300");
+    ClickRecordButton();
+    user_.TypeText(editor_, "ms_1_default_delay_edit", "500");
+    After(std::chrono::milliseconds(7), [&] { Key(0x30, false); });
+    After(std::chrono::milliseconds(7), [&] { Key(0x30, true); });
+    ClickRecordButton();
+    EXPECT_EQ(StoredEvents(1), (std::vector<MacroEvent>{{5, kActionPressed, 300}, {5, kActionReleased, 10}}));
+}
+
+TEST_F(MacroRecordingTest, TheFortySixthEventStopsTheRecording) {
+    AddMacro(macros_, u"Almost full", 44);
+    CMS_1_Macro& editor = Reopen(3);  // the last action is selected: the recording goes after it
+    user_.Click(editor, "ms_1_macro_record_btn");
+    for (const bool released : {false, true, false}) {
+        released ? user_.ReleaseKey(editor, 0x1E) : user_.PressKey(editor, 0x1E);
+        loop_.RunPending();
+    }
+    EXPECT_FALSE(editor.IsRecording());
+    EXPECT_EQ(editor.WorkCount(), 46);
+    EXPECT_EQ(Stored().At(3).eventCount, 46);
+}
+
+TEST_F(MacroRecordingTest, ClosingTheEditorStopsTheRecordingAndKeepsIt) {
+    SelectMacro(1);
+    ClickRecordButton();
+    After(std::chrono::milliseconds(7), [&] { Key(0x2C, false); });
+    user_.Click(editor_, "btn_exit");
+    loop_.RunPending();
+    EXPECT_FALSE(editor_.IsOpen());
+    EXPECT_FALSE(editor_.IsRecording());
+    EXPECT_EQ(Stored().At(1).eventCount, 1);
 }
 
 TEST_F(MacroEditorTest, RenamingRefusesANameTakenInAnyCase) {

@@ -16,6 +16,8 @@ struct MacroEvent {
     std::uint8_t code = 0;    // keyboard usage, or a mouse-button code (MouseButtonCode)
     std::uint8_t action = 0;  // 1 pressed; 2 released (any value other than 1 reads as a release)
     std::uint16_t delay = 0;  // pause in milliseconds before the next event
+
+    bool operator==(const MacroEvent&) const = default;
 };
 
 static_assert(sizeof(MacroEvent) == 4);

@@ -79,19 +79,25 @@ protected:
     std::unique_ptr<hiddriver::DeviceMonitor> monitor_;
 };
 
-// The device is looked for when an event says that a device came or went; its removal shows in
-// the failing read, after which the monitor waits for events again.
+// The device is looked for when an event says that a device came or went. Once the monitor reads
+// the device, its removal shows in the failing read, with no event needed.
 TEST_F(DeviceMonitorTest, DeviceEventsBringArrivalAndRemoval) {
     Start("", true);
+    const Posted attached{kWiredPresence, 1, 0};
 
     ASSERT_EQ(Control("plug wired"), "ok");
     Fire();
-    ASSERT_EQ(window_.Take(1), (std::vector<Posted>{{kWiredPresence, 1, 0}}));
+    ASSERT_TRUE(window_.WaitFor(attached));
+    ASSERT_EQ(Control("battery 58"), "ok");
+    ASSERT_TRUE(window_.WaitUntil([](const Posted& posted) { return posted.message == kWiredData; }));
+
     ASSERT_EQ(Control("unplug wired"), "ok");
-    ASSERT_EQ(window_.Take(1), (std::vector<Posted>{{kWiredPresence, 0, 0}}));
+    ASSERT_TRUE(window_.WaitFor({kWiredPresence, 0, 0}));
     ASSERT_EQ(Control("plug wired"), "ok");
     Fire();
-    EXPECT_EQ(window_.Take(1), (std::vector<Posted>{{kWiredPresence, 1, 0}}));
+    EXPECT_TRUE(window_.WaitUntil([&attached, seen = 0](const Posted& posted) mutable {
+        return posted == attached && ++seen == 2;
+    }));
 }
 
 // Without a udev daemon there are no device events: the monitor enumerates on its timer.

@@ -67,8 +67,10 @@ void DeviceMonitor::Run(hid_device* reader, bool present) {
         if (stopping_) {
             break;
         }
-        follow(path.has_value());
+        // Opened before the arrival is posted, so that nothing the device sends once the
+        // program knows of it is missed.
         reader = path ? OpenDevicePath(*path) : nullptr;
+        follow(path.has_value());
     }
     if (reader != nullptr) {
         hid_close(reader);

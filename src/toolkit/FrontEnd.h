@@ -17,11 +17,16 @@
 //   LayoutInvalidated       rectangles are stale; call window.UpdateLayout() before reading them
 //                           (reported once until the next layout pass)
 //   WindowDestroyed         the window ends; its controls are freed right after
+// File dialogs are the front end's as well: ChooseFile runs the system's dialog for a window.
 // Menus and tray icons report every change of their state through MenuChanged and
 // TrayIconChanged (read IsOpen / IsShown and the rest from the object); the last call for an
 // object comes before it is destroyed.
 
+#include <filesystem>
+#include <optional>
+
 #include "toolkit/Control.h"
+#include "toolkit/FileDialog.h"
 #include "toolkit/Geometry.h"
 
 namespace orvex::toolkit {
@@ -49,12 +54,21 @@ public:
     virtual void MenuChanged(MenuWindow& menu) = 0;
     virtual void TrayIconChanged(TrayIcon& icon) = 0;
 
+    // Runs the system's file dialog for request, owned by owner (open), and waits for the user:
+    // the file chosen, or nothing when the user cancelled.
+    [[nodiscard]] virtual std::optional<std::filesystem::path> ChooseFile(WindowImplBase& owner,
+                                                                          const FileDialogRequest& request) = 0;
+
     // The desktop without the task bar and the primary screen, in screen coordinates.
     [[nodiscard]] virtual Rect DesktopWorkArea() const = 0;
     [[nodiscard]] virtual Rect PrimaryScreen() const = 0;
     [[nodiscard]] virtual Point CursorPosition() const = 0;
     // Whether the desktop shows tray icons; without it a hidden window cannot be called back.
     [[nodiscard]] virtual bool HasNotificationArea() const = 0;
+    // Whether the keys and mouse buttons of the windows pass through the display server where
+    // the desktop-wide hook library watches (an X11 desktop, or XWayland): then the hook already
+    // reports them, and a window must not report them a second time.
+    [[nodiscard]] virtual bool DesktopHookSeesWindowInput() const = 0;
 };
 
 }  // namespace orvex::toolkit

@@ -128,6 +128,17 @@ bool UserInput::Focus(Control& control) {
 
 void UserInput::RemoveFocus(WindowImplBase& window) { MoveFocus(window, nullptr); }
 
+bool UserInput::KeyEvent(WindowImplBase& window, const KeyInput& key) {
+    WindowInputObserver* observer = window.InputObserver();
+    return window.IsOpen() && observer != nullptr && observer->OnKey(key);
+}
+
+void UserInput::MouseButtonEvent(WindowImplBase& window, const MouseButtonInput& button) {
+    if (WindowInputObserver* observer = window.InputObserver(); window.IsOpen() && observer != nullptr) {
+        observer->OnMouseButton(button);
+    }
+}
+
 bool UserInput::ChooseMenuItem(MenuWindow& menu, std::string_view name) {
     const MenuItem* item = menu.FindItem(name);
     if (!menu.IsOpen() || item == nullptr || !item->visible || !item->enabled || !item->children.empty()) {

@@ -31,6 +31,10 @@
 //                    a view can hand the wheel on to an enclosing container.
 // Handlers run synchronously; once a handler has removed the control, the action stops.
 //
+// Keys and mouse buttons of a window as a whole: KeyEvent and MouseButtonEvent hand the key or
+// button to the open window's input observer (WindowInput.h) and raise nothing; KeyEvent is
+// true when the observer took the key, so the focused control must not see it.
+//
 // Menus and the tray icon: ChooseMenuItem (an enabled, visible item without a submenu of an
 // open menu) closes the menu and posts 1027 to its owner; DismissMenu closes it without a
 // command; ClickTrayIcon posts 1025 with the mouse message. CloseWindow is the window's close
@@ -43,6 +47,7 @@
 #include "platform/Message.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Containers.h"
+#include "toolkit/WindowInput.h"
 
 namespace orvex::toolkit {
 
@@ -67,6 +72,8 @@ public:
     // The keyboard focus moves to a focusable control, or away from every control of window.
     static bool Focus(Control& control);
     static void RemoveFocus(WindowImplBase& window);
+    static bool KeyEvent(WindowImplBase& window, const KeyInput& key);
+    static void MouseButtonEvent(WindowImplBase& window, const MouseButtonInput& button);
 
     static bool ChooseMenuItem(MenuWindow& menu, std::string_view name);
     static bool DismissMenu(MenuWindow& menu);

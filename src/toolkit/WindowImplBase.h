@@ -36,6 +36,10 @@
 // "virtualwnd") to that handler, and otherwise calls OnClick for "click". A derived Notify that
 // wants the routing calls WindowImplBase::Notify for such notifications.
 //
+// Keys and mouse buttons: an observer set with SetInputObserver sees every key and mouse button
+// that reaches the window before its controls do (see WindowInput.h); the window keeps only the
+// pointer, so the observer clears it before it goes.
+//
 // Menu commands: a popup menu posts message 1027 (kMenuCommandMessage) to its owner window,
 // whose wParam TakeMenuCommand turns into the clicked item's record, once; records nobody takes
 // are freed with the window.
@@ -55,6 +59,7 @@
 #include "toolkit/Geometry.h"
 #include "toolkit/MenuCommand.h"
 #include "toolkit/Notification.h"
+#include "toolkit/WindowInput.h"
 
 namespace orvex::toolkit {
 
@@ -129,6 +134,10 @@ public:
     [[nodiscard]] Control* FocusedControl() const { return focused_; }
     [[nodiscard]] Control* HoveredControl() const { return hovered_; }
 
+    // One observer at a time; null removes it.
+    void SetInputObserver(WindowInputObserver* observer) { inputObserver_ = observer; }
+    [[nodiscard]] WindowInputObserver* InputObserver() const { return inputObserver_; }
+
     void AddVirtualWindow(std::string name, NotificationHandler& handler);
     void RemoveVirtualWindow(std::string_view name);
 
@@ -191,6 +200,7 @@ private:
     MenuCommandStore menuCommands_;
     Control* focused_ = nullptr;
     Control* hovered_ = nullptr;
+    WindowInputObserver* inputObserver_ = nullptr;
     std::string title_;
     std::string icon_;
     Rect rect_;

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -13,8 +15,10 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QSlider>
+#include <QTimer>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -32,6 +36,7 @@
 #include "support/QtApplication.h"
 #include "support/TempDir.h"
 #include "toolkit/Controls.h"
+#include "toolkit/FileDialog.h"
 #include "toolkit/MenuWindow.h"
 #include "toolkit/qt/ApplicationStyle.h"
 #include "toolkit/qt/ColorPaletteWidget.h"
@@ -338,6 +343,69 @@ TEST_F(QtViewTest, TheWindowMovedMinimisedOrClosedOnTheDesktopFollowsInTheModel)
     EXPECT_THAT(window.notifications, IsEmpty());
 }
 
+// What reaches a window as a whole, as "key down 30", "button up 1" ...; takes the keys when told.
+class InputLog final : public WindowInputObserver {
+public:
+    bool takeKeys = false;
+    std::vector<std::string> seen;
+
+    bool OnKey(const KeyInput& key) override {
+        seen.push_back(std::string(key.released ? "key up " : "key down ") + std::to_string(key.scanCode) +
+                       (key.repeat ? " repeat" : ""));
+        return takeKeys;
+    }
+    void OnMouseButton(const MouseButtonInput& button) override {
+        seen.push_back(std::string(button.released ? "button up " : "button down ") +
+                       std::to_string(static_cast<int>(button.button)));
+    }
+};
+
+// A key as X11 and Wayland deliver it: with its xkb keycode.
+void SendKey(QWindow& window, QEvent::Type type, int key, quint32 xkbKeycode, const QString& text, bool repeat = false) {
+    QKeyEvent event(type, key, Qt::NoModifier, xkbKeycode, 0, 0, text, repeat);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
+TEST_F(QtViewTest, EachKeyAndMouseButtonReachesTheWindowsObserverOnce) {
+    RecordingWindow window("interactive.xml");
+    Open(window);
+    InputLog log;
+    window.SetInputObserver(&log);
+    QWindow* native = screen_.WidgetOf(window)->windowHandle();
+    ASSERT_NE(native, nullptr);
+    auto* edit = WidgetNamed<QLineEdit>(window, "edit");
+    const QPoint onEdit = edit->mapTo(edit->window(), edit->rect().center());
+    const QPoint onButton = WidgetNamed(window, "apply_btn")->mapTo(edit->window(), QPoint(5, 5));
+
+    // Button presses nested widgets pass on to their parents are still one press each.
+    QTest::mouseClick(native, Qt::LeftButton, {}, onEdit);
+    QTest::mouseClick(native, Qt::RightButton, {}, onButton);
+    QTest::mouseClick(native, Qt::MiddleButton, {}, onButton);
+    EXPECT_THAT(window.clicks, IsEmpty());
+    QTest::mouseClick(native, Qt::LeftButton, {}, onButton);
+    EXPECT_THAT(window.clicks, ElementsAre("apply_btn")) << "the controls still see the buttons";
+    const std::vector<std::string> buttons = log.seen;
+
+    QTest::mouseClick(native, Qt::LeftButton, {}, onEdit);
+    ASSERT_TRUE(edit->hasFocus());
+    log.seen.clear();
+    SendKey(*native, QEvent::KeyPress, Qt::Key_A, 38, "a");
+    SendKey(*native, QEvent::KeyPress, Qt::Key_A, 38, "a", true);
+    SendKey(*native, QEvent::KeyRelease, Qt::Key_A, 38, "a");
+    log.takeKeys = true;
+    SendKey(*native, QEvent::KeyPress, Qt::Key_Control, 105, {});  // right Ctrl
+    SendKey(*native, QEvent::KeyPress, Qt::Key_B, 56, "b");
+    SendKey(*native, QEvent::KeyPress, Qt::Key_B, 0, "b");  // no key number: no position to name
+    ProcessEvents();
+
+    EXPECT_THAT(buttons, ElementsAre("button down 0", "button up 0", "button down 1", "button up 1", "button down 2",
+                                     "button up 2", "button down 0", "button up 0"));
+    EXPECT_THAT(log.seen, ElementsAre("key down 30", "key down 30 repeat", "key up 30",
+                                      "key down " + std::to_string(0xE01D), "key down 48"));
+    EXPECT_EQ(window.FindControl<Edit>("edit")->Text(), "aab") << "the taken B does not type; the one without a position does";
+    window.SetInputObserver(nullptr);
+}
+
 TEST_F(QtViewTest, AMenuItemChosenOrTheMenuDismissedReachesTheModel) {
     ASSERT_TRUE(toolkit_.LoadLanguage("lan/A.xml"));
     RecordingWindow owner("plain.xml", "ORVEX");
@@ -411,6 +479,44 @@ TEST_F(QtViewTest, AScreenshotRendersTheLaidOutWindow) {
         }
     }
     EXPECT_GT(colours.size(), 100) << "text, gradients and controls draw in many shades";
+}
+
+// Acts on the file dialog once it runs modally (the test's code waits inside its loop).
+void WhenTheFileDialogOpens(const std::function<void(QFileDialog&)>& act) {
+    QTimer::singleShot(10, [act] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            act(*dialog);
+        } else {
+            WhenTheFileDialogOpens(act);
+        }
+    });
+}
+
+TEST_F(QtViewTest, TheFileDialogOffersItsOneFilterAndGivesASavedNameTheSuffix) {
+    RecordingWindow window("interactive.xml");
+    Open(window);
+    const orvex::test::TempDir folder;
+    FileDialogRequest request;
+    request.purpose = FileDialogRequest::Purpose::Save;
+    request.filterDescription = "Profile file";
+    request.patterns = {"*.pro", "*.PRO"};
+    request.defaultSuffix = "pro";
+    request.startFolder = folder.path();
+    QStringList filters;
+    QString shownFolder;
+    WhenTheFileDialogOpens([&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        shownFolder = dialog.directory().absolutePath();
+        dialog.selectFile(QStringLiteral("Game"));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    EXPECT_EQ(screen_.ChooseFile(window, request), folder.path() / "Game.pro");
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Profile file (*.pro *.PRO)")});
+    EXPECT_EQ(shownFolder.toStdString(), folder.path().string());
+
+    request.purpose = FileDialogRequest::Purpose::Open;
+    WhenTheFileDialogOpens([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(screen_.ChooseFile(window, request), std::nullopt) << "cancelled";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <array>
 
 namespace orvex::platform {
@@ -135,5 +136,12 @@ constexpr std::array kPositions{
 }  // namespace
 
 std::span<const KeyPosition> KeyPositions() { return kPositions; }
+
+std::uint32_t ScanCodeOfXkbKeycode(std::uint32_t keycode) {
+    const auto found = std::find_if(kPositions.begin(), kPositions.end(), [keycode](const KeyPosition& position) {
+        return position.evdevCode + kXkbKeycodeOffset == keycode;
+    });
+    return found == kPositions.end() ? 0 : found->scanCode;
+}
 
 }  // namespace orvex::platform

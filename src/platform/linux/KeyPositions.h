@@ -30,4 +30,11 @@ struct KeyPosition {
 // this table is what ties the two together.
 std::span<const KeyPosition> KeyPositions();
 
+// xkb numbers a key by its Linux key code plus this.
+inline constexpr std::uint32_t kXkbKeycodeOffset = 8;
+
+// The set-1 make code of the key xkb numbers keycode (as X11 and Wayland name keys); 0 for a
+// key outside KeyPositions.
+std::uint32_t ScanCodeOfXkbKeycode(std::uint32_t keycode);
+
 }  // namespace orvex::platform

@@ -19,8 +19,6 @@
 namespace orvex::platform {
 namespace {
 
-constexpr std::uint32_t kXkbKeycodeOffset = 8;  // xkb keycode = Linux key code + 8
-
 template <typename T, void (*Release)(T*)>
 struct Releaser {
     void operator()(T* handle) const { Release(handle); }

@@ -45,6 +45,18 @@ void HeadlessFrontEnd::ModalStarted(WindowImplBase& window) {
     answer(window);
 }
 
+std::optional<std::filesystem::path> HeadlessFrontEnd::ChooseFile(WindowImplBase& owner,
+                                                                  const FileDialogRequest& request) {
+    fileDialogHistory_.push_back(request);
+    if (fileAnswers_.empty()) {
+        throw ScriptError("a file dialog of \"" + std::string(owner.GetWindowClassName()) +
+                          "\" opened and no answer was scripted for it");
+    }
+    const FileDialogAnswer answer = std::move(fileAnswers_.front());
+    fileAnswers_.pop_front();
+    return answer(request);
+}
+
 // May be called from the base destructor of the window: only non-virtual members are used.
 void HeadlessFrontEnd::WindowDestroyed(WindowImplBase& window) {
     Track(windows_, &window, false);

@@ -13,11 +13,16 @@
 // read the dialog, act on it, and drive the event loop (timers and posted messages reach every
 // window as in a real modal loop). The clicks that close the dialog take effect when the modal
 // loop delivers the close message. A modal window that finds no answer left throws ScriptError,
-// so a test never hangs on an unexpected dialog.
+// so a test never hangs on an unexpected dialog. File dialogs are answered the same way, with the
+// file the scripted user chooses:
+//
+//   screen.AnswerNextFileDialog([&](const FileDialogRequest&) { return dir / "Game.pro"; });
 
 #include <cstddef>
 #include <deque>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +42,8 @@ public:
 class HeadlessFrontEnd final : public FrontEnd {
 public:
     using ModalAnswer = std::function<void(WindowImplBase& window)>;
+    // The file the user chooses in a file dialog; nothing to cancel it.
+    using FileDialogAnswer = std::function<std::optional<std::filesystem::path>(const FileDialogRequest& request)>;
 
     struct ControlChangeRecord {
         Control* control;
@@ -47,12 +54,21 @@ public:
     void SetPrimaryScreen(const Rect& screen) { primaryScreen_ = screen; }
     void SetCursorPosition(Point position) { cursor_ = position; }
     void SetNotificationArea(bool present) { notificationArea_ = present; }
+    // Off by default: nothing but the scripted user reports the windows' keys.
+    void SetDesktopHookSeesWindowInput(bool sees) { desktopHookSeesInput_ = sees; }
 
     // Queues the answer for the next modal window; answers are used in the order given.
     void AnswerNextModal(ModalAnswer answer) { answers_.push_back(std::move(answer)); }
     [[nodiscard]] std::size_t PendingAnswers() const { return answers_.size(); }
     // The class names of the modal windows started so far, in order.
     [[nodiscard]] const std::vector<std::string>& ModalHistory() const { return modalHistory_; }
+
+    // Queues the answer for the next file dialog; answers are used in the order given, and a
+    // file dialog that finds none throws ScriptError.
+    void AnswerNextFileDialog(FileDialogAnswer answer) { fileAnswers_.push_back(std::move(answer)); }
+    [[nodiscard]] std::size_t PendingFileDialogAnswers() const { return fileAnswers_.size(); }
+    // The requests of the file dialogs run so far, in order.
+    [[nodiscard]] const std::vector<FileDialogRequest>& FileDialogHistory() const { return fileDialogHistory_; }
 
     // The open windows, oldest first; the latest open window of a class, or null.
     [[nodiscard]] const std::vector<WindowImplBase*>& OpenWindows() const { return windows_; }
@@ -78,18 +94,24 @@ public:
     void LayoutInvalidated(WindowImplBase& window) override;
     void MenuChanged(MenuWindow& menu) override;
     void TrayIconChanged(TrayIcon& icon) override;
+    [[nodiscard]] std::optional<std::filesystem::path> ChooseFile(WindowImplBase& owner,
+                                                                  const FileDialogRequest& request) override;
     [[nodiscard]] Rect DesktopWorkArea() const override { return workArea_; }
     [[nodiscard]] Rect PrimaryScreen() const override { return primaryScreen_; }
     [[nodiscard]] Point CursorPosition() const override { return cursor_; }
     [[nodiscard]] bool HasNotificationArea() const override { return notificationArea_; }
+    [[nodiscard]] bool DesktopHookSeesWindowInput() const override { return desktopHookSeesInput_; }
 
 private:
     Rect workArea_{0, 0, 1920, 1040};
     Rect primaryScreen_{0, 0, 1920, 1080};
     Point cursor_{1800, 1020};
     bool notificationArea_ = true;
+    bool desktopHookSeesInput_ = false;
     std::deque<ModalAnswer> answers_;
     std::vector<std::string> modalHistory_;
+    std::deque<FileDialogAnswer> fileAnswers_;
+    std::vector<FileDialogRequest> fileDialogHistory_;
     std::vector<WindowImplBase*> windows_;
     WindowImplBase* foreground_ = nullptr;
     std::vector<MenuWindow*> menus_;

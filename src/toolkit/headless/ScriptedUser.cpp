@@ -79,6 +79,26 @@ void ScriptedUser::CloseWindow(WindowImplBase& window) {
     Require(UserInput::CloseWindow(window), "close the window");
 }
 
+void ScriptedUser::PressKey(WindowImplBase& window, std::uint32_t scanCode) {
+    Require(window.IsOpen(), "press a key in a closed window");
+    UserInput::KeyEvent(window, {scanCode, false, false});
+}
+
+void ScriptedUser::ReleaseKey(WindowImplBase& window, std::uint32_t scanCode) {
+    Require(window.IsOpen(), "release a key in a closed window");
+    UserInput::KeyEvent(window, {scanCode, true, false});
+}
+
+void ScriptedUser::PressMouseButton(WindowImplBase& window, MouseButton button) {
+    Require(window.IsOpen(), "press a mouse button over a closed window");
+    UserInput::MouseButtonEvent(window, {button, false});
+}
+
+void ScriptedUser::ReleaseMouseButton(WindowImplBase& window, MouseButton button) {
+    Require(window.IsOpen(), "release a mouse button over a closed window");
+    UserInput::MouseButtonEvent(window, {button, true});
+}
+
 void ScriptedUser::ChooseMenuItem(std::string_view name) {
     MenuWindow* menu = screen_.OpenMenu();
     Require(menu != nullptr && UserInput::ChooseMenuItem(*menu, name), "choose the menu item \"" + std::string(name) + "\"");

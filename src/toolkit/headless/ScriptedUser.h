@@ -5,11 +5,13 @@
 // (see UserInput.h). A step that cannot be done - no control of that name and kind, a hidden or
 // disabled control, an index out of range, no open menu - throws ScriptError naming it.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/Message.h"
 #include "toolkit/Geometry.h"
+#include "toolkit/WindowInput.h"
 #include "toolkit/headless/HeadlessFrontEnd.h"
 
 namespace orvex::toolkit {
@@ -35,6 +37,12 @@ public:
     void Hover(WindowImplBase& window, std::string_view name);
     void LeavePointer(WindowImplBase& window);
     void CloseWindow(WindowImplBase& window);
+    // A key (by its set-1 make code) or a mouse button on the window as a whole, as its input
+    // observer sees them (WindowInput.h); they reach no control.
+    void PressKey(WindowImplBase& window, std::uint32_t scanCode);
+    void ReleaseKey(WindowImplBase& window, std::uint32_t scanCode);
+    void PressMouseButton(WindowImplBase& window, MouseButton button);
+    void ReleaseMouseButton(WindowImplBase& window, MouseButton button);
 
     // In the menu the screen shows (the open menu opened last).
     void ChooseMenuItem(std::string_view name);

@@ -10,6 +10,7 @@
 #include "toolkit/Toolkit.h"
 #include "toolkit/TrayIcon.h"
 #include "toolkit/WindowImplBase.h"
+#include "toolkit/qt/FileDialogs.h"
 #include "toolkit/qt/MenuView.h"
 #include "toolkit/qt/QtConversions.h"
 #include "toolkit/qt/TrayView.h"
@@ -69,6 +70,10 @@ QMenu* QtFrontEnd::MenuOf(const MenuWindow& menu) const {
 WindowView* QtFrontEnd::ViewOf(const WindowImplBase& window) const {
     const auto found = windows_.find(&window);
     return found == windows_.end() ? nullptr : found->second.get();
+}
+
+std::optional<std::filesystem::path> QtFrontEnd::ChooseFile(WindowImplBase& owner, const FileDialogRequest& request) {
+    return RunFileDialog(WidgetOf(owner), request);
 }
 
 void QtFrontEnd::WindowCreated(WindowImplBase& window) {
@@ -147,5 +152,9 @@ Point QtFrontEnd::CursorPosition() const {
 }
 
 bool QtFrontEnd::HasNotificationArea() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+// On the xcb platform the windows live on the X server the hook records, whether the desktop
+// is X11 or Wayland (XWayland); on Wayland's own platform or offscreen they do not.
+bool QtFrontEnd::DesktopHookSeesWindowInput() const { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 }  // namespace orvex::toolkit::qt

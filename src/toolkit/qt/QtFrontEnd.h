@@ -61,10 +61,13 @@ public:
     void LayoutInvalidated(WindowImplBase& window) override;
     void MenuChanged(MenuWindow& menu) override;
     void TrayIconChanged(TrayIcon& icon) override;
+    [[nodiscard]] std::optional<std::filesystem::path> ChooseFile(WindowImplBase& owner,
+                                                                  const FileDialogRequest& request) override;
     [[nodiscard]] Rect DesktopWorkArea() const override;
     [[nodiscard]] Rect PrimaryScreen() const override;
     [[nodiscard]] Point CursorPosition() const override;
     [[nodiscard]] bool HasNotificationArea() const override;
+    [[nodiscard]] bool DesktopHookSeesWindowInput() const override;
 
 private:
     [[nodiscard]] WindowView* ViewOf(const WindowImplBase& window) const;

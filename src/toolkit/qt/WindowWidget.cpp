@@ -1,15 +1,40 @@
 #include "toolkit/qt/WindowWidget.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QWindow>
+
+#include <optional>
+
+#include "platform/linux/KeyPositions.h"
 
 #include "toolkit/UserInput.h"
 #include "toolkit/WindowImplBase.h"
 #include "toolkit/qt/ProgramChange.h"
 
 namespace orvex::toolkit::qt {
+namespace {
+
+std::optional<MouseButton> ModelButton(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return MouseButton::Left;
+    case Qt::RightButton:
+        return MouseButton::Right;
+    case Qt::MiddleButton:
+        return MouseButton::Middle;
+    case Qt::BackButton:
+        return MouseButton::Back;
+    case Qt::ForwardButton:
+        return MouseButton::Forward;
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace
 
 WindowWidget::WindowWidget(WindowImplBase& window, const ProgramChange& programChange, QWidget* owner,
                            Qt::WindowFlags flags)
@@ -65,6 +90,47 @@ void WindowWidget::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     if (Accepting()) {
         UserInput::LeavePointer(*window_);
+    }
+}
+
+// The native window exists once the widget is shown.
+void WindowWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (QWindow* native = windowHandle(); native != nullptr && native != watchedWindow_) {
+        native->installEventFilter(this);
+        watchedWindow_ = native;
+    }
+}
+
+bool WindowWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != watchedWindow_ || !Accepting()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return ForwardKey(*static_cast<QKeyEvent*>(event));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:  // the second press of a double click
+    case QEvent::MouseButtonRelease:
+        ForwardMouseButton(*static_cast<QMouseEvent*>(event));
+        return false;
+    default:
+        return false;
+    }
+}
+
+// Keys are named by their position; Qt gives the display server's key number, which on X11 and
+// Wayland is the xkb keycode.
+bool WindowWidget::ForwardKey(const QKeyEvent& event) {
+    const std::uint32_t scanCode = platform::ScanCodeOfXkbKeycode(event.nativeScanCode());
+    return scanCode != 0 &&
+           UserInput::KeyEvent(*window_, {scanCode, event.type() == QEvent::KeyRelease, event.isAutoRepeat()});
+}
+
+void WindowWidget::ForwardMouseButton(const QMouseEvent& event) {
+    if (const std::optional<MouseButton> button = ModelButton(event.button())) {
+        UserInput::MouseButtonEvent(*window_, {*button, event.type() == QEvent::MouseButtonRelease});
     }
 }
 

@@ -3,9 +3,15 @@
 // WindowWidget: the top-level widget of a model window. It forwards what the user does to the
 // window as a whole: closing it (the window manager's close), dragging it (a press on a part
 // of the window that takes no click of its own starts a system move, as frameless windows
-// need), minimising or restoring it with the desktop, and the pointer leaving it.
+// need), minimising or restoring it with the desktop, the pointer leaving it, and every key and
+// mouse button that reaches it (watched on its native window, which sees each press once, before
+// any widget).
 
 #include <QWidget>
+
+class QKeyEvent;
+class QWindow;
+class QMouseEvent;
 
 namespace orvex::toolkit {
 class WindowImplBase;
@@ -28,12 +34,18 @@ protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     [[nodiscard]] bool Accepting() const;
+    // True when the window's input observer took the key.
+    bool ForwardKey(const QKeyEvent& event);
+    void ForwardMouseButton(const QMouseEvent& event);
 
     WindowImplBase* window_;
     const ProgramChange& programChange_;
+    QWindow* watchedWindow_ = nullptr;
 };
 
 }  // namespace orvex::toolkit::qt

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+
+#include "macros/HookFunctionTable.h"
+#include "macros/WindowInputRelay.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/Window.h"
+
+namespace orvex::toolkit {
+class WindowImplBase;
+}
+
+namespace orvex::macros {
+
+// The calls the macro editor and the shortcut dialog make to the hook library, one operation
+// per trigger, each making its calls in a fixed order through the hook function table (null
+// entries are skipped, results ignored):
+//
+//   RecordingStarted            installhook(window), enablehook(1), mousewheelenable(0)
+//   RecordingStopped            removehook(), removemousehook(), enablemousehook(0),
+//                               enablehook(0), mousewheelenable(0)
+//   PointerEnteredRecordButton  enablemousehook(0)   (while recording: the click that stops
+//   PointerLeftRecordButton     enablemousehook(1)    a recording is not recorded)
+//   KeyFieldFocused             installhook(window), enablehook(1)
+//   KeyFieldLeft                removehook(), enablehook(0)
+//   WindowDestroyed             removehook()
+//
+// installmousehook is never called. Where the library cannot report the window's own input -
+// it is missing, installhook fails, or the window is not on the display server the hook
+// watches - the window's own keys and mouse buttons take the library's place through a
+// WindowInputRelay that follows the same calls, so each press arrives exactly once.
+class HookCalls {
+public:
+    HookCalls(const HookFunctionTable& table, toolkit::WindowImplBase& window, const platform::KeyboardLayout& layout);
+    // A hook still installed is removed: the library must not post to a window that is gone.
+    ~HookCalls();
+    HookCalls(const HookCalls&) = delete;
+    HookCalls& operator=(const HookCalls&) = delete;
+
+    void RecordingStarted();
+    void RecordingStopped();
+    void PointerEnteredRecordButton();
+    void PointerLeftRecordButton();
+    void KeyFieldFocused();
+    void KeyFieldLeft();
+    void WindowDestroyed();
+
+    // Whether the window's own input stands in for the library since the last install.
+    [[nodiscard]] bool RelaysWindowInput() const { return relaying_; }
+
+private:
+    void Install();
+    void Remove();
+    void RemoveMouse();
+    void EnableKeys(bool enable);
+    void EnableMouseButtons(bool enable);
+    void KeepWheelOff();
+
+    const HookFunctionTable& table_;
+    toolkit::WindowImplBase& window_;
+    // Where the library posts: the window's handle, kept alive while a hook may use it.
+    std::shared_ptr<platform::WindowHandle> target_;
+    HookWindow hookWindow_{};
+    WindowInputRelay relay_;
+    bool installed_ = false;
+    bool relaying_ = false;
+};
+
+}  // namespace orvex::macros

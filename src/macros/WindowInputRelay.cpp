@@ -1,0 +1,73 @@
+#include "macros/WindowInputRelay.h"
+
+#include "macros/HookFunctionTable.h"
+#include "toolkit/WindowImplBase.h"
+
+namespace orvex::macros {
+namespace {
+
+struct ButtonMessage {
+    platform::WParam down;
+    platform::WParam up;
+    platform::LParam lParam;
+};
+
+ButtonMessage MessageOf(toolkit::MouseButton button) {
+    switch (button) {
+    case toolkit::MouseButton::Left:
+        return {kHookLeftButtonDown, kHookLeftButtonUp, 0};
+    case toolkit::MouseButton::Right:
+        return {kHookRightButtonDown, kHookRightButtonUp, 0};
+    case toolkit::MouseButton::Middle:
+        return {kHookMiddleButtonDown, kHookMiddleButtonUp, 0};
+    case toolkit::MouseButton::Back:
+        return {kHookExtraButtonDown, kHookExtraButtonUp, kHookSecondExtraButton};
+    case toolkit::MouseButton::Forward:
+        break;
+    }
+    return {kHookExtraButtonDown, kHookExtraButtonUp, kHookFirstExtraButton};
+}
+
+}  // namespace
+
+WindowInputRelay::WindowInputRelay(toolkit::WindowImplBase& window, const platform::KeyboardLayout& layout)
+    : window_(window), layout_(layout) {}
+
+WindowInputRelay::~WindowInputRelay() { Remove(); }
+
+void WindowInputRelay::Install() {
+    keysEnabled_ = false;
+    buttonsEnabled_ = false;
+    window_.SetInputObserver(this);
+    installed_ = true;
+}
+
+void WindowInputRelay::Remove() {
+    if (installed_ && window_.InputObserver() == this) {
+        window_.SetInputObserver(nullptr);
+    }
+    installed_ = false;
+}
+
+bool WindowInputRelay::OnKey(const toolkit::KeyInput& key) {
+    if (!installed_ || !keysEnabled_) {
+        return false;
+    }
+    const std::uint32_t virtualKey = layout_.VirtualKeyOfScanCode(key.scanCode);
+    const auto& handle = window_.Handle();
+    if (!key.repeat && virtualKey != 0 && handle != nullptr) {
+        handle->PostMessage(kHookEventMessage, virtualKey, key.released ? kHookKeyReleased : 0);
+    }
+    return true;
+}
+
+void WindowInputRelay::OnMouseButton(const toolkit::MouseButtonInput& button) {
+    const auto& handle = window_.Handle();
+    if (!installed_ || !buttonsEnabled_ || handle == nullptr) {
+        return;
+    }
+    const ButtonMessage message = MessageOf(button.button);
+    handle->PostMessage(kHookEventMessage, button.released ? message.up : message.down, message.lParam);
+}
+
+}  // namespace orvex::macros

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/KeyboardLayout.h"
+#include "toolkit/WindowInput.h"
+
+namespace orvex::toolkit {
+class WindowImplBase;
+}
+
+namespace orvex::macros {
+
+// Stands in for the hook library where it cannot see the window's own input (no library, no X
+// server to record, a window that is not on the X server): while installed, the keys and mouse
+// buttons that reach the window are posted to it as the hook's message 1034, with the hook's
+// parameters, each kind only while enabled. Keys are named by their virtual key in layout; a
+// held key posts its first press only. While keys are enabled the window's controls do not see
+// them, so a focused edit does not type what is being recorded or captured.
+class WindowInputRelay final : public toolkit::WindowInputObserver {
+public:
+    WindowInputRelay(toolkit::WindowImplBase& window, const platform::KeyboardLayout& layout);
+    ~WindowInputRelay() override;
+    WindowInputRelay(const WindowInputRelay&) = delete;
+    WindowInputRelay& operator=(const WindowInputRelay&) = delete;
+
+    // Starts watching the window with both kinds switched off, like installing the hook.
+    void Install();
+    void Remove();
+    void EnableKeys(bool enable) { keysEnabled_ = enable; }
+    void EnableMouseButtons(bool enable) { buttonsEnabled_ = enable; }
+
+    bool OnKey(const toolkit::KeyInput& key) override;
+    void OnMouseButton(const toolkit::MouseButtonInput& button) override;
+
+private:
+    toolkit::WindowImplBase& window_;
+    const platform::KeyboardLayout& layout_;
+    bool installed_ = false;
+    bool keysEnabled_ = false;
+    bool buttonsEnabled_ = false;
+};
+
+}  // namespace orvex::macros

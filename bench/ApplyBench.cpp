@@ -46,6 +46,7 @@ public:
     void StopReceiverWatchdog() override {}
     void StartReceiverWatchdog(std::chrono::milliseconds) override {}
     void ShowApplyRing(bool) override {}
+    void ShowNotConfirmed(bool) override {}
 };
 
 // The driver libraries bind to the fake hidapi when it is loaded first, whatever the library path.

@@ -73,6 +73,15 @@ std::string Switch(VirtualMouse& mouse, std::string_view argument) {
     return std::string(kOk);
 }
 
+// "on", "off", or "next": silent from the next report over the radio on.
+std::string Silence(VirtualMouse& mouse, std::string_view argument) {
+    if (argument == "next") {
+        mouse.SilenceAtNextRadioReport();
+        return std::string(kOk);
+    }
+    return Switch<&VirtualMouse::SetSilent>(mouse, argument);
+}
+
 // A profile file holds one record image; a shorter file is not a profile.
 std::optional<ProfileRecord> ReadProfileFile(std::string_view file) {
     std::ifstream in{std::string(file), std::ios::binary};
@@ -116,7 +125,7 @@ constexpr std::array<Command, 9> kCommands{{
     {"light-effect", Selection<&VirtualMouse::SelectLightEffect>},
     {"battery", Selection<&VirtualMouse::SetBatteryPercent>},
     {"charge", Switch<&VirtualMouse::SetCharging>},
-    {"silent", Switch<&VirtualMouse::SetSilent>},
+    {"silent", Silence},
     {"compare", Compare},
 }};
 

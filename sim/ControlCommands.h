@@ -11,7 +11,7 @@ namespace orvex::sim {
 // "differs: ..." (compare), or "error: ...". The commands:
 //   plug wired|receiver|ble        unplug wired|receiver|ble
 //   dpi-stage 1..8                 polling-rate 1000|500|250|125      light-effect 0..15
-//   charge on|off                  battery 0..100                     silent on|off
+//   charge on|off                  battery 0..100                     silent on|off|next
 //   compare FILE                   (FILE: a profile file; "ok" when the mouse holds exactly it)
 std::string RunControlCommand(VirtualMouse& mouse, std::string_view line);
 

@@ -52,9 +52,17 @@ void VirtualMouse::Unplug(Channel channel) {
 
 bool VirtualMouse::IsPlugged(Channel channel) const { return plugged_[Index(channel)]; }
 
-void VirtualMouse::SetSilent(bool silent) { silent_ = silent; }
+void VirtualMouse::SetSilent(bool silent) {
+    silent_ = silent;
+    silentAtNextRadioReport_ = false;
+}
+
+void VirtualMouse::SilenceAtNextRadioReport() { silentAtNextRadioReport_ = true; }
 
 void VirtualMouse::ReceiveReport(Channel channel, std::span<const std::uint8_t> report) {
+    if (silentAtNextRadioReport_ && IsRadio(channel)) {
+        SetSilent(true);
+    }
     if (!Hears(channel)) {
         return;
     }

@@ -39,6 +39,9 @@ public:
     void Unplug(Channel channel);
     [[nodiscard]] bool IsPlugged(Channel channel) const;
     void SetSilent(bool silent);
+    // Goes silent as the next report comes over a radio channel: that report is lost already,
+    // as a mouse that leaves the receiver's range just as a send starts.
+    void SilenceAtNextRadioReport();
 
     // A feature report (wired, receiver) or a GATT write (Bluetooth) reaching the mouse.
     void ReceiveReport(Channel channel, std::span<const std::uint8_t> report);
@@ -76,6 +79,7 @@ private:
     MacroChunkAssembler wiredChunks_{kMacroChunkTag};
     MacroChunkAssembler receiverChunks_{kReceiverLastChunkTag};
     bool silent_ = false;
+    bool silentAtNextRadioReport_ = false;
     bool charging_ = false;
     int batteryPercent_ = 80;
 };

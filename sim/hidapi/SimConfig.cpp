@@ -53,6 +53,9 @@ SimConfig SimConfigFromEnvironment() {
     if (const auto interval = Variable("ORVEX_SIM_BATTERY_MS")) {
         ReadBatteryInterval(config, *interval);
     }
+    if (const auto silence = Variable("ORVEX_SIM_SILENT")) {
+        config.silence = std::string(*silence);
+    }
     return config;
 }
 

@@ -43,6 +43,12 @@ SimRuntime::SimRuntime(const SimConfig& config)
     for (Channel channel : config.plugged) {
         mouse_.Plug(channel);
     }
+    if (config.silence) {
+        const std::string answer = RunControlCommand(mouse_, "silent " + *config.silence);
+        if (answer != "ok") {
+            std::fprintf(stderr, "orvex-sim: ORVEX_SIM_SILENT: %s\n", answer.c_str());
+        }
+    }
     for (Channel channel : kChannels) {
         mouse_.TakeStatus(channel);  // no handle is open yet to receive what plugging in sent
     }

@@ -33,4 +33,7 @@ inline constexpr NumberedControls kLiftOffOptions{"ms_1_option_lift_of_distance_
 inline constexpr NumberedControls kRippleOptions{"ms_1_option_ripple_control_", 2};
 inline constexpr NumberedControls kAngleSnapOptions{"ms_1_option_angle_snap_", 2};
 
+// The line under the apply button that says the mouse did not confirm the last apply.
+inline constexpr std::string_view kNotConfirmedLabel = "ms_1_label_not_confirmed";
+
 }  // namespace orvex::ui

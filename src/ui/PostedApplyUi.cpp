@@ -2,6 +2,7 @@
 
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
+#include "ui/PageControlNames.h"
 #include "ui/WindowMessages.h"
 
 namespace orvex::ui {
@@ -11,6 +12,7 @@ namespace {
 constexpr platform::MessageId kStopWatchdog = 1;
 constexpr platform::MessageId kStartWatchdog = 2;  // wParam: the interval in milliseconds
 constexpr platform::MessageId kShowApplyRing = 3;  // wParam: 1 visible, 0 hidden
+constexpr platform::MessageId kShowNotConfirmed = 4;  // wParam: 1 visible, 0 hidden
 
 }  // namespace
 
@@ -27,6 +29,10 @@ void PostedApplyUi::StartReceiverWatchdog(std::chrono::milliseconds interval) {
 
 void PostedApplyUi::ShowApplyRing(bool visible) { handle_->PostMessage(kShowApplyRing, visible ? 1 : 0); }
 
+void PostedApplyUi::ShowNotConfirmed(bool notConfirmed) {
+    handle_->PostMessage(kShowNotConfirmed, notConfirmed ? 1 : 0);
+}
+
 void PostedApplyUi::OnMessage(const platform::Message& message) {
     switch (message.id) {
         case kStopWatchdog:
@@ -38,6 +44,11 @@ void PostedApplyUi::OnMessage(const platform::Message& message) {
         case kShowApplyRing:
             if (auto* ring = mainWindow_.FindControl("apply_ring")) {
                 ring->SetVisible(message.wParam == 1);
+            }
+            break;
+        case kShowNotConfirmed:
+            if (auto* line = mainWindow_.FindControl(kNotConfirmedLabel)) {
+                line->SetVisible(message.wParam == 1);
             }
             break;
         default:

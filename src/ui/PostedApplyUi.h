@@ -14,7 +14,8 @@ namespace orvex::ui {
 
 // The apply engine's view of the screen, called on the apply worker. Timers and controls belong
 // to the user-interface thread, so each call is posted to a window of its own on that thread's
-// loop and carried out there on the main window: timer 512 and the busy indicator "apply_ring".
+// loop and carried out there on the main window: timer 512, the busy indicator "apply_ring" and
+// the page's line saying that the mouse did not confirm the change.
 class PostedApplyUi final : public ApplyUi, private platform::MessageSink {
 public:
     // mainWindow outlives this object.
@@ -27,6 +28,7 @@ public:
     void StopReceiverWatchdog() override;
     void StartReceiverWatchdog(std::chrono::milliseconds interval) override;
     void ShowApplyRing(bool visible) override;
+    void ShowNotConfirmed(bool notConfirmed) override;
 
 private:
     void OnMessage(const platform::Message& message) override;

@@ -768,6 +768,38 @@ TEST_F(MainWindowBluetoothTest, ACablePulledBesideBluetoothLeavesTheMouseAwake) 
     EXPECT_EQ(StoredDpiStage(data_.path()), 5);
 }
 
+// The receiver in front of Bluetooth, its mouse online but never acknowledging (its driver
+// library is missing, so no try goes out): the page says that the mouse did not confirm the
+// change, and once the receiver is gone the next apply sends the unconfirmed section again,
+// over Bluetooth, and the page stops saying so.
+TEST_F(MainWindowBluetoothTest, AnUnconfirmedChangeIsShownAndSentAgainWithTheNextApply) {
+    StartWithMouse(true);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
+    ASSERT_TRUE(RunPendingUntil([&] { return Registered(); }));
+    Post(ui::kApplyRequestMessage);
+    const toolkit::Control& ring = ControlNamed("apply_ring");
+    ASSERT_TRUE(RunPendingUntil([&] { return stack_->Writes().size() == 4 && !ring.IsVisible(); }))
+        << "0C, 04, 05 and 08, and the apply is over";
+    const toolkit::Control& notConfirmed = ControlNamed("ms_1_label_not_confirmed");
+    EXPECT_FALSE(notConfirmed.IsVisible());
+
+    Connection().receiverState = ConnectionMode::kAttached;
+    Connection().receiverOnline = 1;
+    window_->Page().CurrentProfile()->lightColor = 0x00FF00;
+    Post(ui::kApplyRequestMessage);
+    ASSERT_TRUE(RunPendingUntil([&] { return notConfirmed.IsVisible(); }));
+    EXPECT_EQ(user_.TextOf(*window_, "ms_1_label_not_confirmed"), "The mouse did not confirm the change");
+    EXPECT_EQ(window_->Page().AppliedProfile().lightColor, 0x00FF00U) << "what was sent";
+    EXPECT_EQ(stack_->Writes().size(), 4U);
+
+    Connection().receiverState = ConnectionMode::kDetached;
+    Post(ui::kApplyRequestMessage);
+    ASSERT_TRUE(RunPendingUntil([&] { return !notConfirmed.IsVisible(); }));
+    const auto writes = stack_->Writes();
+    ASSERT_EQ(writes.size(), 5U);
+    EXPECT_EQ(writes.back().value, BuildLightingReport(*window_->Page().CurrentProfile()));
+}
+
 // Names are compared in upper case; only a name with both identifiers counts, and a removal
 // always runs the absence.
 TEST_F(MainWindowBluetoothTest, TheMouseComesAndGoesWithItsInterface) {

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,15 +40,19 @@ std::string SendEntry(std::span<const std::uint8_t> report) {
 class JournalSink final : public ReportSink {
 public:
     explicit JournalSink(Journal& journal) : journal_(journal) {}
-    bool SendReport(std::span<const std::uint8_t> report) override {
-        journal_.push_back(SendEntry(report));
+    ReportDelivery SendReport(std::span<const std::uint8_t> report) override {
+        const std::string entry = SendEntry(report);
+        journal_.push_back(entry);
         sent.emplace_back(report.begin(), report.end());
         if (duringSend) {
             std::exchange(duringSend, nullptr)();
         }
-        return true;
+        const auto exception = deliveries.find(entry);
+        return exception == deliveries.end() ? ReportDelivery::Confirmed : exception->second;
     }
     std::vector<Report> sent;
+    // What becomes of the reports of these journal entries; every other report is confirmed.
+    std::map<std::string, ReportDelivery> deliveries;
     // Runs once, in the middle of the next send, as the user-interface thread could.
     std::function<void()> duringSend;
 
@@ -63,6 +68,9 @@ public:
         journal_.push_back("start watchdog " + std::to_string(interval.count()));
     }
     void ShowApplyRing(bool visible) override { journal_.push_back(visible ? "ring shown" : "ring hidden"); }
+    void ShowNotConfirmed(bool notConfirmed) override {
+        journal_.push_back(notConfirmed ? "not confirmed" : "all confirmed");
+    }
 
 private:
     Journal& journal_;
@@ -115,7 +123,7 @@ TEST_F(ApplyEngineTest, AFullApplySendsEverySectionInWireOrderThenRearmsSavesAnd
 
     EXPECT_THAT(journal_, ElementsAre("stop watchdog", "ring shown", "send 0C", "send 04", "send 05", "send 06",
                                       "send 08", "send 09 button 3", "send 09 button 9", "start watchdog 6000",
-                                      "save", "ring hidden"));
+                                      "save", "all confirmed", "ring hidden"));
     EXPECT_EQ(sink_.sent, FullApplyReports(*profile_));
     const auto access = session_.Lock();
     EXPECT_FALSE(access.FullApplyPending());
@@ -124,7 +132,8 @@ TEST_F(ApplyEngineTest, AFullApplySendsEverySectionInWireOrderThenRearmsSavesAnd
 
 TEST_F(ApplyEngineTest, WithoutChangesNothingIsSentButTheStoreIsSavedAndTheWatchdogRearmed) {
     engine_.ApplyChanges();
-    EXPECT_THAT(journal_, ElementsAre("stop watchdog", "ring shown", "start watchdog 6000", "save", "ring hidden"));
+    EXPECT_THAT(journal_,
+                ElementsAre("stop watchdog", "ring shown", "start watchdog 6000", "save", "all confirmed", "ring hidden"));
 }
 
 TEST_F(ApplyEngineTest, OnlyTheChangedSectionsAreSent) {
@@ -154,6 +163,57 @@ TEST_F(ApplyEngineTest, OnlyTheChangedSectionsAreSent) {
         Edit(change.edit);
         engine_.ApplyChanges();
         EXPECT_EQ(TakeSends(), change.sends) << change.what;
+    }
+}
+
+// A report the mouse does not have leaves its section to be sent again by the next apply, which
+// also sends what was edited meanwhile; the applied copy holds what was sent. The user is told
+// of an unconfirmed report, not of one the channel does not carry.
+TEST_F(ApplyEngineTest, SectionsTheMouseDoesNotHaveAreSentAgainByTheNextApply) {
+    struct ShortfallCase {
+        std::string what;
+        bool fullApply;
+        std::string missed;  // the journal entry of the report the mouse does not have
+        ReportDelivery delivery;
+        std::string told;
+        Journal nextSends;  // after an edit of the lighting colour
+    };
+    const ShortfallCase cases[] = {
+        {"an unconfirmed DPI report", false, "send 04", ReportDelivery::Unconfirmed, "not confirmed",
+         {"send 04", "send 05"}},
+        {"an unconfirmed macro of a full apply", true, "send 09 button 5", ReportDelivery::Unconfirmed,
+         "not confirmed", {"send 05", "send 09 button 5"}},
+        {"an unconfirmed full-resend preamble", true, "send 0C", ReportDelivery::Unconfirmed, "not confirmed",
+         {"send 0C", "send 04", "send 05", "send 06", "send 08", "send 09 button 5"}},
+        {"a polling rate not carried", false, "send 06", ReportDelivery::NotCarried, "all confirmed",
+         {"send 05", "send 06"}},
+    };
+    for (const ShortfallCase& c : cases) {
+        test::AssignMacro(*profile_, 5, test::kExampleMacro);
+        session_.Lock().TakeCurrentAsApplied();
+        Edit([](ProfileRecord& p) {
+            p.dpiStage = (p.dpiStage + 1) % 8;
+            p.pollingRate = (p.pollingRate + 1) % 4;
+        });
+        if (c.fullApply) {
+            RequestFullApply();
+        }
+        sink_.deliveries = {{c.missed, c.delivery}};
+        engine_.ApplyChanges();
+        EXPECT_THAT(journal_, ::testing::Contains(c.told)) << c.what;
+        EXPECT_EQ(std::memcmp(&session_.Lock().Applied(), profile_.get(), sizeof(ProfileRecord)), 0)
+            << c.what << ": the applied copy is what was sent";
+        journal_.clear();
+
+        sink_.deliveries.clear();
+        Edit([](ProfileRecord& p) { p.lightColor += 1; });
+        engine_.ApplyChanges();
+        EXPECT_EQ(Sends(), c.nextSends) << c.what;
+        EXPECT_THAT(journal_, ::testing::Contains("all confirmed")) << c.what;
+        journal_.clear();
+
+        engine_.ApplyChanges();
+        EXPECT_THAT(TakeSends(), IsEmpty()) << c.what << ": confirmed sections are not sent again";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "device/model/RecordImage.h"
+#include "device/model/SettingsReports.h"
 #include "SimSupport.h"
 #include "support/TempDir.h"
 
@@ -38,6 +39,13 @@ TEST(ControlCommands, CommandsActOnTheMouse) {
     EXPECT_EQ(RunControlCommand(mouse, "silent on"), "ok");
     EXPECT_EQ(RunControlCommand(mouse, "dpi-stage 2"), "ok");
     EXPECT_TRUE(mouse.TakeStatus(Channel::Receiver).empty());
+
+    EXPECT_EQ(RunControlCommand(mouse, "silent off"), "ok");
+    EXPECT_EQ(RunControlCommand(mouse, "silent next"), "ok");
+    EXPECT_EQ(RunControlCommand(mouse, "dpi-stage 3"), "ok");
+    EXPECT_THAT(mouse.TakeStatus(Channel::Receiver), ElementsAre(MouseStatus{kStatusDpiStage, 3}));
+    mouse.ReceiveReport(Channel::Receiver, BuildDpiReport(*test::DefaultProfile()));
+    EXPECT_TRUE(mouse.TakeStatus(Channel::Receiver).empty()) << "the report is not acknowledged";
 }
 
 TEST(ControlCommands, MistakesAreAnsweredWithAnErrorAndChangeNothing) {

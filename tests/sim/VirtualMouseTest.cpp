@@ -230,6 +230,30 @@ TEST(VirtualMouse, SilentMouseNeitherHearsNorSpeaksOverTheRadio) {
     EXPECT_THAT(mouse.TakeStatus(Channel::Receiver), ElementsAre(Battery(BatteryState::Discharging, 80)));
 }
 
+TEST(VirtualMouse, AMouseSilencedAtTheNextRadioReportLosesThatReport) {
+    VirtualMouse mouse = MouseOn({Channel::Wired, Channel::Receiver});
+    mouse.SilenceAtNextRadioReport();
+    auto profile = DefaultProfile();
+    profile->pollingRate = 0;
+    mouse.ReceiveReport(Channel::Wired, BuildPollingRateReport(*profile));
+    EXPECT_EQ(mouse.Settings().pollingCode, 8) << "the cable is not the radio";
+    mouse.Unplug(Channel::Wired);
+    mouse.TakeStatus(Channel::Receiver);
+    mouse.BatteryTick();
+    EXPECT_THAT(mouse.TakeStatus(Channel::Receiver), ElementsAre(Battery(BatteryState::Discharging, 80)))
+        << "heard until the report comes";
+
+    profile->pollingRate = 1;
+    mouse.ReceiveReport(Channel::Receiver, BuildPollingRateReport(*profile));
+    mouse.BatteryTick();
+    EXPECT_THAT(mouse.TakeStatus(Channel::Receiver), IsEmpty()) << "neither acknowledged nor a battery status";
+    EXPECT_EQ(mouse.Settings().pollingCode, 8);
+
+    mouse.SetSilent(false);
+    mouse.ReceiveReport(Channel::Receiver, BuildPollingRateReport(*profile));
+    EXPECT_EQ(mouse.Settings().pollingCode, 4);
+}
+
 TEST(VirtualMouse, CableChargesUntilFull) {
     VirtualMouse mouse = MouseOn({Channel::Receiver});
     ASSERT_TRUE(mouse.SetBatteryPercent(98));

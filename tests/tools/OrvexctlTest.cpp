@@ -24,6 +24,7 @@
 #include "device/model/RecordImage.h"
 #include "device/model/TextField.h"
 #include "platform/DataFolderLock.h"
+#include "platform/fake/VirtualClock.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "sim/SimSupport.h"
 #include "sim/bluez/MockBluez.h"
@@ -35,7 +36,9 @@
 namespace orvex::cli {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 struct CommandResult {
@@ -45,9 +48,9 @@ struct CommandResult {
 };
 
 // Runs orvexctl with the given keyboard layout active; its standard output also goes to watcher
-// when one is given.
+// when one is given, and clock paces the mouse's protocol when one is given.
 CommandResult Orvexctl(std::vector<std::string> arguments, const std::string& layout = "us",
-                       std::ostream* watcher = nullptr) {
+                       std::ostream* watcher = nullptr, platform::Clock* clock = nullptr) {
     std::ostringstream collected;
     std::ostream& out = watcher != nullptr ? *watcher : collected;
     std::ostringstream err;
@@ -62,6 +65,7 @@ CommandResult Orvexctl(std::vector<std::string> arguments, const std::string& la
             std::string error;
             return platform::XkbKeyboardLayout::FromNames(names, error);
         },
+        .clock = clock,
     };
     const int exitCode = RunOrvexctl(arguments, environment);
     return {exitCode, collected.str(), err.str()};
@@ -619,6 +623,30 @@ TEST(OrvexctlMouseTest, ApplyOverBluetoothWritesEveryReportButThePollingRate) {
     EXPECT_THAT(differences, ElementsAre(HasSubstr("polling"))) << "everything else reached the mouse";
 }
 
+// The mouse leaves the receiver's range as the apply starts, so it acknowledges nothing. On the
+// virtual clock the ten tries of a report take no time; on the way the receiver's watchdog
+// gives the channel up, and the reports after that are not sent at all.
+TEST(OrvexctlMouseTest, ApplyToAMouseThatWentSilentListsTheReportsNotConfirmedAndFails) {
+    const test::SimulatedMouse mouse("receiver", "100");
+    const test::ScopedEnvironmentVariable silence("ORVEX_SIM_SILENT", "next");
+    const std::string file = mouse.WriteProfile(*sim::test::CustomProfile(), "custom.pro").string();
+    platform::fake::VirtualClock clock;
+
+    const CommandResult run = Orvexctl({"apply", file}, "us", nullptr, &clock);
+
+    EXPECT_EQ(run.exitCode, kExitFailure);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 6U) << run.out;
+    EXPECT_EQ(lines[0], "report 0C, 10 bytes: not confirmed over receiver");
+    EXPECT_EQ(lines[1], "report 04, 56 bytes: not confirmed over receiver");
+    for (const std::string& line : lines) {
+        EXPECT_THAT(line, AnyOf(EndsWith(": not confirmed over receiver"), EndsWith(": not sent over none")));
+    }
+    EXPECT_EQ(run.err, "orvexctl: the mouse did not confirm report 0C, report 04, report 05, report 06, report 08, "
+                       "report 09 (button 5)\n");
+    EXPECT_THAT(mouse.LogLines(), ::testing::Contains("0C 0A 01 FE 01 FE 00 00 00 00")) << "the reports went out";
+}
+
 TEST(OrvexctlMouseTest, ApplyWithoutAMouseFails) {
     const test::SimulatedMouse mouse("");
     const CommandResult run =
@@ -639,7 +667,9 @@ TEST(OrvexctlMouseTest, StatusShowsTheConnectionAndTheMousesMessages) {
             mouse.Control("light-effect 4");
         }
     });
-    const CommandResult run = Orvexctl({"status", "--seconds", "3"}, "us", &out);
+    // Ends once the last change is shown; the time limit is only a backstop.
+    const CommandResult run =
+        Orvexctl({"status", "--until", "receiver: lighting effect 4", "--seconds", "60"}, "us", &out);
     buttons.join();
 
     EXPECT_EQ(run.exitCode, kExitOk) << run.err;
@@ -653,6 +683,14 @@ TEST(OrvexctlMouseTest, StatusShowsTheConnectionAndTheMousesMessages) {
     EXPECT_THAT(text, HasSubstr("\nreceiver: lighting effect 4\n"));
 }
 
+TEST(OrvexctlMouseTest, StatusUntilATextNeverShownFailsAtTheTimeLimit) {
+    const test::SimulatedMouse mouse("");
+    const CommandResult run = Orvexctl({"status", "--seconds", "0", "--until", "DPI stage"});
+    EXPECT_EQ(run.exitCode, kExitFailure);
+    EXPECT_EQ(run.err, "orvexctl: no line showed \"DPI stage\" within 0 seconds\n");
+    EXPECT_THAT(run.out, ::testing::StartsWith("connection: wired never attached"));
+}
+
 TEST(OrvexctlMouseTest, ArgumentAndFileErrors) {
     const struct {
         std::vector<std::string> arguments;
@@ -662,8 +700,11 @@ TEST(OrvexctlMouseTest, ArgumentAndFileErrors) {
         {{"apply", "--wait", "soon", "profile.pro"}, "--wait needs a number of seconds"},
         {{"apply", "--wait", "3"}, "apply needs one profile file"},
         {{"status", "--seconds", "-1"}, "--seconds needs a number of seconds"},
-        {{"status", "now"}, "status takes no argument but --seconds N"},
-        {{"status", "--seconds", "1", "2"}, "usage: orvexctl status"},
+        {{"status", "now"}, "status takes no argument but --seconds N and --until TEXT"},
+        {{"status", "--seconds", "1", "2"}, "status takes no argument"},
+        {{"status", "--until"}, "status takes no argument"},
+        {{"status", "--until", "", "--seconds", "1"}, "status takes no argument"},
+        {{"status", "--seconds", "1", "--until", "a", "b"}, "usage: orvexctl status"},
     };
     for (const auto& c : cases) {
         const CommandResult run = Orvexctl(c.arguments);

@@ -86,16 +86,19 @@ TEST_F(ReportSenderTest, ChannelOrder) {
         Channels channels;
         bool pollingReport;
         TransportChannel expected;
+        ReportDelivery delivery;
     };
+    constexpr ReportDelivery kConfirmed = ReportDelivery::Confirmed;
     const RouteCase cases[] = {
-        {"wired and receiver", {1, 1, 1, 0}, false, TransportChannel::Wired},
-        {"all three", {1, 1, 1, 1}, true, TransportChannel::Wired},
-        {"receiver online and Bluetooth", {0, 1, 1, 1}, false, TransportChannel::Receiver},
-        {"wired detached, receiver online", {2, 1, 1, 0}, false, TransportChannel::Receiver},
-        {"receiver offline and Bluetooth", {0, 1, 0, 1}, false, TransportChannel::Bluetooth},
-        {"receiver detached, online kept, Bluetooth", {0, 2, 1, 1}, false, TransportChannel::Bluetooth},
-        {"polling rate with only Bluetooth", {0, 0, 0, 1}, true, TransportChannel::None},
-        {"nothing attached", {2, 2, 1, 0}, false, TransportChannel::None},
+        {"wired and receiver", {1, 1, 1, 0}, false, TransportChannel::Wired, kConfirmed},
+        {"all three", {1, 1, 1, 1}, true, TransportChannel::Wired, kConfirmed},
+        {"receiver online and Bluetooth", {0, 1, 1, 1}, false, TransportChannel::Receiver, kConfirmed},
+        {"wired detached, receiver online", {2, 1, 1, 0}, false, TransportChannel::Receiver, kConfirmed},
+        {"receiver offline and Bluetooth", {0, 1, 0, 1}, false, TransportChannel::Bluetooth, kConfirmed},
+        {"receiver detached, online kept, Bluetooth", {0, 2, 1, 1}, false, TransportChannel::Bluetooth, kConfirmed},
+        {"polling rate with only Bluetooth", {0, 0, 0, 1}, true, TransportChannel::Bluetooth,
+         ReportDelivery::NotCarried},
+        {"nothing attached", {2, 2, 1, 0}, false, TransportChannel::None, ReportDelivery::Unconfirmed},
     };
     for (const RouteCase& route : cases) {
         Rig rig(route.channels);
@@ -104,13 +107,14 @@ TEST_F(ReportSenderTest, ChannelOrder) {
 
         const SendOutcome outcome = rig.sender.Send(report);
 
-        const bool expectSent = route.expected != TransportChannel::None;
-        EXPECT_EQ(outcome, (SendOutcome{route.expected, expectSent})) << route.what;
+        const bool expectSent = route.delivery == kConfirmed;
+        EXPECT_EQ(outcome, (SendOutcome{route.expected, expectSent, route.delivery})) << route.what;
         const std::vector<Report> none;
         const std::vector<Report> once{report};
-        EXPECT_EQ(rig.wired.Received(), route.expected == TransportChannel::Wired ? once : none) << route.what;
-        EXPECT_EQ(rig.receiver.Received(), route.expected == TransportChannel::Receiver ? once : none) << route.what;
-        EXPECT_EQ(rig.ble.written, route.expected == TransportChannel::Bluetooth ? once : none) << route.what;
+        const auto sentOver = [&](TransportChannel channel) { return expectSent && route.expected == channel; };
+        EXPECT_EQ(rig.wired.Received(), sentOver(TransportChannel::Wired) ? once : none) << route.what;
+        EXPECT_EQ(rig.receiver.Received(), sentOver(TransportChannel::Receiver) ? once : none) << route.what;
+        EXPECT_EQ(rig.ble.written, sentOver(TransportChannel::Bluetooth) ? once : none) << route.what;
         EXPECT_EQ(rig.clock.Pauses().empty(), !expectSent) << route.what << ": a pause only after a sent report";
     }
 }
@@ -141,7 +145,7 @@ TEST_F(ReportSenderTest, PausesPerChannel) {
         if (c.acknowledgedAfterCall != 0) {
             rig.AcknowledgeAfter(c.acknowledgedAfterCall);
         }
-        EXPECT_TRUE(rig.sender.SendReport(c.macro ? Macro() : Lighting())) << c.what;
+        EXPECT_EQ(rig.sender.SendReport(c.macro ? Macro() : Lighting()), ReportDelivery::Confirmed) << c.what;
         EXPECT_EQ(rig.clock.Pauses(), c.expected) << c.what;
     }
 }
@@ -182,7 +186,9 @@ TEST_F(ReportSenderTest, RefusalsOnEachChannelKeepTheProtocolsPauses) {
         if (c.acknowledgedAfterCall != 0) {
             rig.AcknowledgeAfter(c.acknowledgedAfterCall);
         }
-        EXPECT_EQ(rig.sender.SendReport(c.macro ? Macro() : Lighting()), c.sent) << c.what;
+        const SendOutcome outcome = rig.sender.Send(c.macro ? Macro() : Lighting());
+        EXPECT_EQ(outcome.sent, c.sent) << c.what;
+        EXPECT_EQ(outcome.delivery, ReportDelivery::Confirmed) << c.what << ": written, or acknowledged";
         EXPECT_EQ(rig.clock.Pauses(), c.expected) << c.what;
     }
 }
@@ -197,14 +203,14 @@ TEST_F(ReportSenderTest, ARefusedBluetoothWriteIsNotRepeatedNorFollowedByAPause)
 
 TEST_F(ReportSenderTest, BluetoothTakesTheMacroReportWhole) {
     Rig rig({0, 0, 0, 1});
-    EXPECT_TRUE(rig.sender.SendReport(Macro()));
+    EXPECT_EQ(rig.sender.SendReport(Macro()), ReportDelivery::Confirmed);
     EXPECT_THAT(rig.ble.written, ElementsAre(Macro()));
 }
 
 TEST_F(ReportSenderTest, AnAcknowledgementAfterTheThirdTryEndsTheRepetitions) {
     Rig rig({0, 1, 1, 0});
     rig.AcknowledgeAfter(3);
-    EXPECT_TRUE(rig.sender.SendReport(Lighting()));
+    EXPECT_EQ(rig.sender.SendReport(Lighting()), ReportDelivery::Confirmed);
     EXPECT_EQ(rig.receiver.Received(), std::vector<Report>(3, Lighting()));
     EXPECT_THAT(traces_, ElementsAre("Wireless Send = 1", "Wireless Send = 1", "Wireless Send = 1"));
 }
@@ -212,7 +218,7 @@ TEST_F(ReportSenderTest, AnAcknowledgementAfterTheThirdTryEndsTheRepetitions) {
 TEST_F(ReportSenderTest, ARefusingAnswerKeepsTheReceiverRepeating) {
     Rig rig({0, 1, 1, 0});
     rig.AcknowledgeAfter(2, false);
-    EXPECT_TRUE(rig.sender.SendReport(Lighting()));
+    EXPECT_EQ(rig.sender.Send(Lighting()), (SendOutcome{TransportChannel::Receiver, true, ReportDelivery::Unconfirmed}));
     EXPECT_EQ(rig.receiver.Received().size(), 10u);
     EXPECT_EQ(rig.clock.Pauses(), Pauses(11, 500ms));
 }
@@ -227,7 +233,7 @@ TEST_F(ReportSenderTest, AReceiverThatRefusesEveryTryIsTriedTenTimesWithoutAFina
 
 TEST_F(ReportSenderTest, AnUnacknowledgedMacroGoesTenPassesOfThreeChunks) {
     Rig rig({0, 1, 1, 0});
-    EXPECT_TRUE(rig.sender.SendReport(Macro()));
+    EXPECT_EQ(rig.sender.Send(Macro()), (SendOutcome{TransportChannel::Receiver, true, ReportDelivery::Unconfirmed}));
     const std::vector<Report> pass = ChunksOf(Macro(), TransportChannel::Receiver);
     const std::vector<Report> received = rig.receiver.Received();
     ASSERT_EQ(received.size(), 30u);
@@ -240,11 +246,39 @@ TEST_F(ReportSenderTest, AnUnacknowledgedMacroGoesTenPassesOfThreeChunks) {
     EXPECT_THAT(traces_, IsEmpty());
 }
 
+// Over the receiver the mouse has a report only when it acknowledged it: a write the driver
+// library took is not enough.
+TEST_F(ReportSenderTest, AReceiverReportIsConfirmedOnlyByTheMousesAcknowledgement) {
+    struct AnswerCase {
+        std::string what;
+        bool macro;
+        std::size_t acknowledgedAfterCall;  // 0: the mouse does not answer
+        bool accepted;
+        ReportDelivery delivery;
+    };
+    const AnswerCase cases[] = {
+        {"acknowledged at once", false, 1, true, ReportDelivery::Confirmed},
+        {"acknowledged during the last pause", false, 10, true, ReportDelivery::Confirmed},
+        {"a silent mouse", false, 0, true, ReportDelivery::Unconfirmed},
+        {"refused by the mouse", false, 1, false, ReportDelivery::Unconfirmed},
+        {"a macro acknowledged after the last chunk of the last pass", true, 30, true, ReportDelivery::Confirmed},
+        {"a macro to a silent mouse", true, 0, true, ReportDelivery::Unconfirmed},
+    };
+    for (const AnswerCase& c : cases) {
+        Rig rig({0, 1, 1, 0});
+        if (c.acknowledgedAfterCall != 0) {
+            rig.AcknowledgeAfter(c.acknowledgedAfterCall, c.accepted);
+        }
+        EXPECT_EQ(rig.sender.Send(c.macro ? Macro() : Lighting()), (SendOutcome{TransportChannel::Receiver, true, c.delivery}))
+            << c.what;
+    }
+}
+
 TEST_F(ReportSenderTest, AnAcknowledgementLeftFromBeforeDoesNotCount) {
     Rig rig({0, 1, 1, 0});
     rig.sender.SetAcknowledged(true);
     rig.AcknowledgeAfter(2);
-    EXPECT_TRUE(rig.sender.SendReport(Lighting()));
+    EXPECT_EQ(rig.sender.SendReport(Lighting()), ReportDelivery::Confirmed);
     EXPECT_EQ(rig.receiver.Received().size(), 2u);
 }
 
@@ -253,7 +287,7 @@ TEST_F(ReportSenderTest, AWiredMacroWhoseLastChunkIsRefusedGoesAgainOverTheRecei
     rig.wired.answer = [](std::size_t call, std::span<const std::uint8_t>) { return call != 3; };
     rig.AcknowledgeAfter(3);
 
-    EXPECT_EQ(rig.sender.Send(Macro()), (SendOutcome{TransportChannel::Receiver, true}));
+    EXPECT_EQ(rig.sender.Send(Macro()), (SendOutcome{TransportChannel::Receiver, true, ReportDelivery::Confirmed}));
     EXPECT_EQ(rig.wired.Received(), ChunksOf(Macro(), TransportChannel::Wired));
     EXPECT_EQ(rig.receiver.Received(), ChunksOf(Macro(), TransportChannel::Receiver));
     EXPECT_EQ(rig.clock.Pauses(), (Pauses{200ms, 200ms, 1000ms, 1000ms, 1000ms, 500ms}));

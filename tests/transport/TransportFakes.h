@@ -67,10 +67,12 @@ public:
     void StopReceiverWatchdog() override { ++watchdogStops; }
     void StartReceiverWatchdog(std::chrono::milliseconds) override { ++watchdogStarts; }
     void ShowApplyRing(bool visible) override { ringShown = visible; }
+    void ShowNotConfirmed(bool notConfirmed) override { notConfirmedShown = notConfirmed; }
 
     std::atomic<int> watchdogStops{0};
     std::atomic<int> watchdogStarts{0};
     std::atomic<bool> ringShown{false};
+    std::atomic<bool> notConfirmedShown{false};
 };
 
 }  // namespace orvex::test

@@ -36,9 +36,9 @@ constexpr auto kPatience = 10s;
 class OutcomeRecorder final : public ReportSink {
 public:
     explicit OutcomeRecorder(ReportSender& sender) : sender_(sender) {}
-    bool SendReport(std::span<const std::uint8_t> report) override {
+    ReportDelivery SendReport(std::span<const std::uint8_t> report) override {
         outcomes.push_back(sender_.Send(report));
-        return outcomes.back().sent;
+        return outcomes.back().delivery;
     }
     std::vector<SendOutcome> outcomes;
 
@@ -124,7 +124,7 @@ TEST(TransportIntegration, AFullApplyOverTheReceiverGoesReportByReportEachAcknow
     EXPECT_EQ(mouse.LogLines(), sim::test::CustomProfileWireLog(sim::Channel::Receiver))
         << "every report (every chunk) sent once";
     EXPECT_EQ(clock.AcceptedCount(), 6u);
-    EXPECT_THAT(recorder.outcomes, Each(SendOutcome{TransportChannel::Receiver, true}));
+    EXPECT_THAT(recorder.outcomes, Each(SendOutcome{TransportChannel::Receiver, true, ReportDelivery::Confirmed}));
     using Pauses = std::vector<platform::Clock::Duration>;
     Pauses expected;
     for (int report = 0; report < 5; ++report) {
@@ -147,7 +147,7 @@ TEST(TransportIntegration, WithTheCableInEverythingGoesOverTheCable) {
     FullApply(*profile, recorder);
 
     EXPECT_EQ(mouse.LogLines(), sim::test::CustomProfileWireLog(sim::Channel::Wired));
-    EXPECT_THAT(recorder.outcomes, Each(SendOutcome{TransportChannel::Wired, true}));
+    EXPECT_THAT(recorder.outcomes, Each(SendOutcome{TransportChannel::Wired, true, ReportDelivery::Confirmed}));
     EXPECT_EQ(mouse.Compare(*profile), "ok");
 }
 

@@ -1,9 +1,9 @@
 #include "MouseCommands.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <variant>
 
 #include "device/model/DeviceStatus.h"
@@ -22,12 +22,26 @@ std::string Hex(unsigned value, int digits) {
     return text;
 }
 
-std::string DescribeReport(const Report& report) {
+std::string ReportName(const Report& report) {
     std::string text = "report " + Hex(report[0], 2);
     if (HasCommand(report, ReportCommand::Macro)) {
         text += " (button " + std::to_string(report[2]) + ")";
     }
-    return text + ", " + std::to_string(report.size()) + " bytes";
+    return text;
+}
+
+std::string DescribeReport(const Report& report) {
+    return ReportName(report) + ", " + std::to_string(report.size()) + " bytes";
+}
+
+std::string DescribeOutcome(const SendOutcome& outcome) {
+    const std::string channel(ChannelName(outcome.channel));
+    switch (outcome.delivery) {
+        case ReportDelivery::Confirmed: return "sent over " + channel;
+        case ReportDelivery::NotCarried: return "not carried over " + channel;
+        case ReportDelivery::Unconfirmed: break;
+    }
+    return (outcome.sent ? "not confirmed over " : "not sent over ") + channel;
 }
 
 std::string StateName(std::int32_t state) {
@@ -43,13 +57,6 @@ std::string DescribeConnection(const ConnectionMode& connection) {
            (connection.receiverOnline != 0 ? " (mouse online)" : " (mouse offline)") + ", bluetooth " +
            (connection.bleConnected != 0 ? "connected" : "absent") +
            (connection.deviceAsleep != 0 ? ", mouse asleep" : ", mouse awake");
-}
-
-// The Bluetooth channel never carries the polling rate; with no other channel ready that report
-// is not a failure.
-bool OnlyBluetooth(const ConnectionMode& connection) {
-    return connection.bleConnected != 0 && connection.wiredState != ConnectionMode::kAttached &&
-           !(connection.receiverState == ConnectionMode::kAttached && connection.receiverOnline != 0);
 }
 
 std::string BatteryStateName(std::uint8_t state) {
@@ -103,50 +110,66 @@ std::string DescribeEvent(const HeadlessLink::Event& event) {
 
 }  // namespace
 
+// A report the channel in use does not carry (the polling rate over Bluetooth) is not a failure;
+// every other report must be confirmed: over the receiver, acknowledged by the mouse.
 int ApplyToMouse(const ProfileRecord& profile, std::chrono::seconds channelWait, const CommandEnvironment& environment) {
-    platform::SteadyClock clock;
-    HeadlessLink link(clock, nullptr, SystemBluetooth());
+    platform::SteadyClock steadyClock;
+    HeadlessLink link(environment.clock != nullptr ? *environment.clock : steadyClock, nullptr, SystemBluetooth());
     if (!link.WaitForChannel(channelWait)) {
         environment.err << "orvexctl: no mouse on the cable, behind the receiver or over Bluetooth ("
                         << DescribeConnection(link.Connection()) << ")\n";
         return kExitFailure;
     }
-    bool allSent = true;
+    std::string unconfirmed;
     for (const Report& report : FullApplyReports(profile)) {
         const SendOutcome outcome = link.Sender().Send(report);
-        environment.out << DescribeReport(report) << ": ";
-        if (!outcome.sent && HasCommand(report, ReportCommand::PollingRate) && OnlyBluetooth(link.Connection())) {
-            environment.out << "not carried over bluetooth\n";
-            continue;
+        environment.out << DescribeReport(report) << ": " << DescribeOutcome(outcome) << '\n';
+        if (outcome.delivery == ReportDelivery::Unconfirmed) {
+            unconfirmed += (unconfirmed.empty() ? "" : ", ") + ReportName(report);
         }
-        environment.out << (outcome.sent ? "sent" : "not sent") << " over " << ChannelName(outcome.channel) << '\n';
-        allSent = allSent && outcome.sent;
     }
-    return allSent ? kExitOk : kExitFailure;
+    if (!unconfirmed.empty()) {
+        environment.err << "orvexctl: the mouse did not confirm " << unconfirmed << '\n';
+        return kExitFailure;
+    }
+    return kExitOk;
 }
 
-int WatchMouse(std::chrono::seconds duration, const CommandEnvironment& environment) {
+int WatchMouse(const WatchLimits& limits, const CommandEnvironment& environment) {
     platform::SteadyClock clock;
     std::mutex outputMutex;
+    std::condition_variable untilPrinted;
+    bool untilSeen = false;
+    // With outputMutex held.
+    const auto print = [&](const std::string& line) {
+        environment.out << line << '\n';
+        if (limits.until && line.find(*limits.until) != std::string::npos) {
+            untilSeen = true;
+            untilPrinted.notify_all();
+        }
+    };
     std::string shownConnection;
     const auto showConnection = [&](const ConnectionMode& connection) {
         std::string now = DescribeConnection(connection);
         if (now != shownConnection) {
-            environment.out << "connection: " << now << '\n';
+            print("connection: " + now);
             shownConnection = std::move(now);
         }
     };
     HeadlessLink link(clock, [&](const HeadlessLink::Event& event, const ConnectionMode& connection) {
         const std::lock_guard lock(outputMutex);
-        environment.out << DescribeEvent(event) << '\n';
+        if (!event.AtStart()) {
+            print(DescribeEvent(event));
+        }
         showConnection(connection);
     }, SystemBluetooth());
-    {
-        const std::lock_guard lock(outputMutex);
-        showConnection(link.Connection());
+    std::unique_lock lock(outputMutex);
+    if (untilPrinted.wait_for(lock, limits.duration, [&] { return untilSeen; }) || !limits.until) {
+        return kExitOk;
     }
-    std::this_thread::sleep_for(duration);
-    return kExitOk;
+    environment.err << "orvexctl: no line showed \"" << *limits.until << "\" within " << limits.duration.count()
+                    << " seconds\n";
+    return kExitFailure;
 }
 
 }  // namespace orvex::cli

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "Orvexctl.h"
 #include "device/model/ProfileRecord.h"
@@ -10,12 +12,20 @@ namespace orvex::cli {
 // Commands that talk to the mouse through the driver libraries of the program's folder.
 
 // Waits up to channelWait for the cable, or the receiver with its mouse online, then sends every
-// report of a full apply of profile and prints each with the channel it took. kExitOk when every
-// report went out, kExitFailure otherwise.
+// report of a full apply of profile and prints each with the channel it took and what became of
+// it. kExitOk when the mouse has every report its channel carries; otherwise kExitFailure, with
+// the reports it did not confirm (over the receiver: never acknowledged) on the error stream.
 int ApplyToMouse(const ProfileRecord& profile, std::chrono::seconds channelWait, const CommandEnvironment& environment);
 
+// How long status watches: for duration, or less once a line containing until was printed.
+struct WatchLimits {
+    std::chrono::seconds duration;
+    std::optional<std::string> until;
+};
+
 // Prints the connection state, then every message of the mouse as it arrives (and the state
-// whenever it changes), for duration.
-int WatchMouse(std::chrono::seconds duration, const CommandEnvironment& environment);
+// whenever it changes), within limits. kExitOk, except kExitFailure when the until text was
+// given and not printed in time.
+int WatchMouse(const WatchLimits& limits, const CommandEnvironment& environment);
 
 }  // namespace orvex::cli

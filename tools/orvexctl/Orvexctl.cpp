@@ -432,16 +432,26 @@ int ApplyProfile(Arguments arguments, const CommandEnvironment& environment) {
     return ApplyToMouse(*profile, wait->value, environment);
 }
 
+// Options in any order: --seconds N, and --until TEXT (stop once a printed line contains TEXT).
 int ShowMouseStatus(Arguments arguments, const CommandEnvironment& environment) {
-    const auto duration = TakeSecondsOption(arguments, "--seconds", kDefaultWatchTime, environment);
-    if (!duration) {
-        return kExitError;
+    WatchLimits limits{kDefaultWatchTime, std::nullopt};
+    while (!arguments.empty()) {
+        if (arguments[0] == "--seconds") {
+            const auto duration = TakeSecondsOption(arguments, "--seconds", kDefaultWatchTime, environment);
+            if (!duration) {
+                return kExitError;
+            }
+            limits.duration = duration->value;
+            arguments = duration->rest;
+        } else if (arguments[0] == "--until" && arguments.size() > 1 && !arguments[1].empty()) {
+            limits.until = arguments[1];
+            arguments = arguments.subspan(2);
+        } else {
+            environment.err << "orvexctl: status takes no argument but --seconds N and --until TEXT\n";
+            return kExitError;
+        }
     }
-    if (!duration->rest.empty()) {
-        environment.err << "orvexctl: status takes no argument but --seconds N\n";
-        return kExitError;
-    }
-    return WatchMouse(duration->value, environment);
+    return WatchMouse(limits, environment);
 }
 
 const std::array<Command, 11> kCommands{{
@@ -460,8 +470,10 @@ const std::array<Command, 11> kCommands{{
     {"apply", "apply [--wait S] FILE       send the profile to the mouse (every report); waits up to S seconds\n"
               "                              (5) for the cable or the receiver's mouse",
      1, 3, ApplyProfile},
-    {"status", "status [--seconds N]        show the connection and the mouse's messages for N seconds (10)", 0, 2,
-     ShowMouseStatus},
+    {"status", "status [--seconds N] [--until TEXT]\n"
+               "                            show the connection and the mouse's messages for N seconds (10),\n"
+               "                              or until a line shows TEXT (exit code 1 when none did)",
+     0, 4, ShowMouseStatus},
 }};
 
 int Usage(std::ostream& stream) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/KeyboardLayout.h"
 
 namespace orvex::cli {
@@ -24,6 +25,8 @@ struct CommandEnvironment {
     std::function<std::filesystem::path()> dataDirectory;
     // The layout keys are named in; asked only by the commands that name keys.
     std::function<std::unique_ptr<platform::KeyboardLayout>()> keyboardLayout;
+    // Paces the commands that talk to the mouse (its protocol pauses); the steady clock when null.
+    platform::Clock* clock = nullptr;
 };
 
 // Runs one orvexctl command line (without the program name) and returns its exit code.

@@ -21,13 +21,15 @@ void ApplyEngine::ApplyChanges() {
     ui_.ShowApplyRing(true);
 
     const std::optional<Plan> plan = TakeSnapshot();
+    Shortfall shortfall;
     if (plan) {
-        SendSections(*plan);
+        shortfall = SendSections(*plan);
     }
     ui_.StartReceiverWatchdog(kReceiverWatchdogInterval);
     if (plan) {
-        session_.Lock().Applied() = *snapshot_;
+        TakeSnapshotAsApplied(shortfall);
         session_.SaveStore();
+        ui_.ShowNotConfirmed(shortfall.unconfirmed);
     }
     ui_.ShowApplyRing(false);
 }
@@ -41,38 +43,59 @@ std::optional<ApplyEngine::Plan> ApplyEngine::TakeSnapshot() {
     *snapshot_ = *current;
     Plan plan;
     plan.fullApply = access.FullApplyPending();
-    plan.flags = plan.fullApply ? SectionFlags::All() : DetectChanges(*snapshot_, access.Applied());
+    if (plan.fullApply) {
+        plan.flags = SectionFlags::All();
+    } else {
+        plan.flags = DetectChanges(*snapshot_, access.Applied());
+        plan.flags |= access.ResendSections();
+    }
     access.SetFullApplyPending(false);
     return plan;
 }
 
-void ApplyEngine::SendSections(const Plan& plan) {
+ApplyEngine::Shortfall ApplyEngine::SendSections(const Plan& plan) {
     const ProfileRecord& profile = *snapshot_;
     const SectionFlags& flags = plan.flags;
+    Shortfall shortfall;
+    SectionFlags& resend = shortfall.resend;
     if (plan.fullApply) {
-        Send(BuildFullResendReport());
+        Send(BuildFullResendReport(), shortfall.fullApply, shortfall);
     }
     if (flags.dpi) {
-        Send(BuildDpiReport(profile));
+        Send(BuildDpiReport(profile), resend.dpi, shortfall);
     }
     if (flags.lighting) {
-        Send(BuildLightingReport(profile));
+        Send(BuildLightingReport(profile), resend.lighting, shortfall);
     }
     if (flags.polling) {
-        Send(BuildPollingRateReport(profile));
+        Send(BuildPollingRateReport(profile), resend.polling, shortfall);
     }
     if (flags.buttons) {
-        Send(BuildButtonReport(profile));
+        Send(BuildButtonReport(profile), resend.buttons, shortfall);
     }
     for (std::size_t entry = 0; entry < kMouseButtonCount; ++entry) {
         if (profile.buttons[entry].assignment == kKindMacro && flags.macro[entry]) {
-            Send(BuildMacroReport(profile, static_cast<int>(entry + 1)));
+            Send(BuildMacroReport(profile, static_cast<int>(entry + 1)), resend.macro[entry], shortfall);
         }
     }
+    return shortfall;
 }
 
-// The outcome of a send is not acted on: the applied copy is taken either way, so a refused
-// report goes out again only when its section changes or a full apply is requested.
-void ApplyEngine::Send(const std::vector<std::uint8_t>& report) { sink_.SendReport(report); }
+void ApplyEngine::Send(const std::vector<std::uint8_t>& report, bool& resend, Shortfall& shortfall) {
+    const ReportDelivery delivery = sink_.SendReport(report);
+    resend = delivery != ReportDelivery::Confirmed;
+    shortfall.unconfirmed = shortfall.unconfirmed || delivery == ReportDelivery::Unconfirmed;
+}
+
+// The snapshot (what was sent, not the profile as it is now) becomes the applied copy; the
+// sections the mouse does not have replace the resend sections, which this apply has sent.
+void ApplyEngine::TakeSnapshotAsApplied(const Shortfall& shortfall) {
+    ProfileSession::Access access = session_.Lock();
+    access.Applied() = *snapshot_;
+    access.SetResendSections(shortfall.resend);
+    if (shortfall.fullApply) {
+        access.SetFullApplyPending(true);
+    }
+}
 
 }  // namespace orvex

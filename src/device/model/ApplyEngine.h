@@ -24,11 +24,21 @@ public:
     virtual void StartReceiverWatchdog(std::chrono::milliseconds interval) = 0;
     // The busy indicator "apply_ring", when the skin has it.
     virtual void ShowApplyRing(bool visible) = 0;
+    // After an apply that sent or tried its reports: whether the mouse left any of them
+    // unconfirmed. The page tells the user until an apply is confirmed whole.
+    virtual void ShowNotConfirmed(bool notConfirmed) = 0;
 };
 
 // Brings the mouse up to date with the current profile: sends the reports of the sections that
 // differ from the applied copy (every section after a full-apply request), then saves the store
 // and takes the new applied copy. Runs on the apply worker, one apply at a time.
+//
+// A report counts only once the mouse has it (ReportDelivery::Confirmed). The sections whose
+// report it does not have stay to be sent again: the applied copy takes what was sent, and the
+// session keeps those sections as resend sections, which the next apply sends whatever its
+// comparison finds (a full-resend preamble the mouse does not have makes the next apply a full
+// one). The user is told when a report went unconfirmed; a report the channel does not carry
+// stays to be sent again without that.
 //
 // Locking: the comparison works on a snapshot of the current profile taken under the session
 // lock, together with the full-apply flag, which the snapshot consumes. The reports are built
@@ -53,12 +63,21 @@ private:
         SectionFlags flags;
         bool fullApply = false;
     };
+    // What of one apply the mouse does not have.
+    struct Shortfall {
+        SectionFlags resend;
+        bool fullApply = false;    // the full-resend preamble
+        bool unconfirmed = false;  // a report went unconfirmed (one not carried does not count)
+    };
 
     // Takes the snapshot and its plan; nothing when there is no current profile (before the
     // stores are loaded), and then nothing is sent or saved either.
     std::optional<Plan> TakeSnapshot();
-    void SendSections(const Plan& plan);
-    void Send(const std::vector<std::uint8_t>& report);
+    Shortfall SendSections(const Plan& plan);
+    // Sends report; when the mouse does not have it afterwards, sets resend and notes it in
+    // shortfall.
+    void Send(const std::vector<std::uint8_t>& report, bool& resend, Shortfall& shortfall);
+    void TakeSnapshotAsApplied(const Shortfall& shortfall);
 
     ProfileSession& session_;
     ReportSink& sink_;

@@ -5,13 +5,14 @@
 #include <mutex>
 
 #include "device/model/ProfileRecord.h"
+#include "device/model/SectionFlags.h"
 
 namespace orvex {
 
 // The profile state shared by the user-interface thread, the apply worker and the status
 // handling, behind one mutex: the current profile (the record the page edits, owned by the
-// profile list), the applied copy (what the mouse was last sent or reported) and the
-// full-apply flag.
+// profile list), the applied copy (what the mouse was last sent or reported), the sections of
+// that copy the mouse did not confirm, and the full-apply flag.
 //
 // Rules for the users:
 // - Every write of the current profile, of the profile list it lives in, of the selection and of
@@ -59,6 +60,7 @@ private:
     RequestSave requestSave_;
     ProfileRecord* current_ = nullptr;
     std::unique_ptr<ProfileRecord> applied_;
+    SectionFlags resendSections_;
     // A session that has applied nothing yet sends every section with its first apply.
     bool fullApplyPending_ = true;
 };
@@ -73,6 +75,12 @@ public:
     [[nodiscard]] ProfileRecord& Applied() const { return *session_->applied_; }
     // Copies the current profile into the applied copy; nothing while there is none.
     void TakeCurrentAsApplied() const;
+
+    // The sections whose reports the mouse did not confirm at the last apply: the applied copy
+    // holds what was sent, which the mouse may lack, so the next apply sends them again whatever
+    // the comparison finds.
+    [[nodiscard]] const SectionFlags& ResendSections() const { return session_->resendSections_; }
+    void SetResendSections(const SectionFlags& sections) { session_->resendSections_ = sections; }
 
     [[nodiscard]] bool FullApplyPending() const { return session_->fullApplyPending_; }
     void SetFullApplyPending(bool pending) { session_->fullApplyPending_ = pending; }

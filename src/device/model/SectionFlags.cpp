@@ -39,6 +39,17 @@ SectionFlags SectionFlags::All() {
     return flags;
 }
 
+SectionFlags& SectionFlags::operator|=(const SectionFlags& other) {
+    dpi = dpi || other.dpi;
+    polling = polling || other.polling;
+    lighting = lighting || other.lighting;
+    buttons = buttons || other.buttons;
+    for (std::size_t entry = 0; entry < macro.size(); ++entry) {
+        macro[entry] = macro[entry] || other.macro[entry];
+    }
+    return *this;
+}
+
 SectionFlags DetectChanges(const ProfileRecord& edited, const ProfileRecord& applied) {
     SectionFlags flags;
     flags.polling = edited.pollingRate != applied.pollingRate;

@@ -17,6 +17,8 @@ struct SectionFlags {
 
     // Every flag set: what a full apply sends.
     [[nodiscard]] static SectionFlags All();
+    // Sets every flag that is set in other.
+    SectionFlags& operator|=(const SectionFlags& other);
     bool operator==(const SectionFlags&) const = default;
 };
 

@@ -69,6 +69,9 @@ bool HeadlessLink::WaitUntil(const std::function<bool(const ConnectionMode&)>& c
 // Waits for the next message, or until the watchdog is due; a clock other than the real one only
 // moves on with the sender's pauses, which catch the link up.
 void HeadlessLink::Run() {
+    if (observer_) {
+        observer_(Event{}, tracker_.Connection());
+    }
     while (true) {
         std::optional<platform::Message> message;
         if (watchdogDeadline_) {

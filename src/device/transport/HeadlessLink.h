@@ -35,9 +35,12 @@ public:
         TransportChannel channel = TransportChannel::None;
         platform::Message message;
         std::optional<StatusAction> action;
+
+        // The first event an observer sees: no message yet, the state as the link started.
+        [[nodiscard]] bool AtStart() const { return channel == TransportChannel::None; }
     };
-    // Sees every message, on the link's thread, with the connection state after the link has
-    // followed it.
+    // Sees the state at start (an event AtStart), then every message, on the link's thread, with
+    // the connection state after the link has followed it.
     using Observer = std::function<void(const Event& event, const ConnectionMode& connection)>;
 
     // Loads both driver libraries from the program's folder and starts them, and follows the

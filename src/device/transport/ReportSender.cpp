@@ -7,12 +7,20 @@
 #include "platform/Trace.h"
 
 namespace orvex {
+namespace {
+
+// A channel without acknowledgements: the mouse has the report once the channel took it.
+SendOutcome Written(TransportChannel channel, bool sent) {
+    return {channel, sent, sent ? ReportDelivery::Confirmed : ReportDelivery::Unconfirmed};
+}
+
+}  // namespace
 
 ReportSender::ReportSender(const ConnectionMode& connection, FeatureChannel& wired, FeatureChannel& receiver,
                            BluetoothReportChannel* bluetooth, platform::Clock& clock)
     : connection_(connection), wired_(wired), receiver_(receiver), bluetooth_(bluetooth), clock_(clock) {}
 
-bool ReportSender::SendReport(std::span<const std::uint8_t> report) { return Send(report).sent; }
+ReportDelivery ReportSender::SendReport(std::span<const std::uint8_t> report) { return Send(report).delivery; }
 
 SendOutcome ReportSender::Send(std::span<const std::uint8_t> report) {
     const SendOutcome outcome = SendOverFirstReadyChannel(report);
@@ -29,19 +37,22 @@ SendOutcome ReportSender::SendOverFirstReadyChannel(std::span<const std::uint8_t
     SendOutcome refused;
     if (connection_.wiredState == ConnectionMode::kAttached) {
         if (!macro) {
-            return {TransportChannel::Wired, wired_.SetFeature(report)};
+            return Written(TransportChannel::Wired, wired_.SetFeature(report));
         }
         if (SendChunksOverWired(report)) {
-            return {TransportChannel::Wired, true};
+            return Written(TransportChannel::Wired, true);
         }
         refused.channel = TransportChannel::Wired;
     }
     if (connection_.receiverState == ConnectionMode::kAttached && connection_.receiverOnline != 0) {
         sendAcknowledged_ = 0;
-        return {TransportChannel::Receiver, macro ? SendChunksOverReceiver(report) : RepeatOverReceiver(report)};
+        return macro ? SendChunksOverReceiver(report) : RepeatOverReceiver(report);
     }
-    if (connection_.bleConnected != 0 && !HasCommand(report, ReportCommand::PollingRate)) {
-        return {TransportChannel::Bluetooth, bluetooth_ != nullptr && bluetooth_->WriteReport(report)};
+    if (connection_.bleConnected != 0) {
+        if (HasCommand(report, ReportCommand::PollingRate)) {
+            return {TransportChannel::Bluetooth, false, ReportDelivery::NotCarried};
+        }
+        return Written(TransportChannel::Bluetooth, bluetooth_ != nullptr && bluetooth_->WriteReport(report));
     }
     return refused;
 }
@@ -57,26 +68,28 @@ bool ReportSender::SendChunksOverWired(std::span<const std::uint8_t> report) {
     return lastSent;
 }
 
-bool ReportSender::SendChunksOverReceiver(std::span<const std::uint8_t> report) {
+SendOutcome ReportSender::SendChunksOverReceiver(std::span<const std::uint8_t> report) {
     const auto chunks = BuildMacroChunks(report, TransportChannel::Receiver);
-    bool result = false;
+    SendOutcome outcome{TransportChannel::Receiver};
     for (int pass = 0; pass < kReceiverAttempts && !Acknowledged(); ++pass) {
         for (const MacroChunk& chunk : chunks) {
-            result = receiver_.SetFeature(chunk);
+            outcome.sent = receiver_.SetFeature(chunk);
             clock_.SleepFor(kReceiverChunkPause);
         }
     }
-    return result;
+    outcome.delivery = AcknowledgedDelivery();
+    return outcome;
 }
 
-bool ReportSender::RepeatOverReceiver(std::span<const std::uint8_t> report) {
-    bool result = false;
+SendOutcome ReportSender::RepeatOverReceiver(std::span<const std::uint8_t> report) {
+    SendOutcome outcome{TransportChannel::Receiver};
     for (int attempt = 0; attempt < kReceiverAttempts && !Acknowledged(); ++attempt) {
-        result = receiver_.SetFeature(report);
-        platform::Trace("Wireless Send = " + std::to_string(result ? 1 : 0));
+        outcome.sent = receiver_.SetFeature(report);
+        platform::Trace("Wireless Send = " + std::to_string(outcome.sent ? 1 : 0));
         clock_.SleepFor(kReceiverTryPause);
     }
-    return result;
+    outcome.delivery = AcknowledgedDelivery();
+    return outcome;
 }
 
 }  // namespace orvex

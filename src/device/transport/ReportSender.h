@@ -12,10 +12,13 @@
 
 namespace orvex {
 
-// Which channel a report went to and whether it went out.
+// Which channel a report went to, whether the channel took it (its last chunk or try), and
+// whether the mouse has it: over the receiver only once the mouse acknowledged it, whatever the
+// writes returned; over the cable and Bluetooth once written.
 struct SendOutcome {
     TransportChannel channel = TransportChannel::None;
     bool sent = false;
+    ReportDelivery delivery = ReportDelivery::Unconfirmed;
     bool operator==(const SendOutcome&) const = default;
 };
 
@@ -27,8 +30,10 @@ struct SendOutcome {
 //   chunks, 1000 ms after each) is repeated up to ten times, 500 ms after each try, until the
 //   mouse acknowledges it. Each try of a plain report leaves the trace "Wireless Send = <result>".
 // - Bluetooth, when connected: the whole report is written once; the polling-rate report never
-//   goes there.
-// A report that went out is followed by a final 500 ms.
+//   goes there (it is not carried, rather than refused).
+// A report that went out is followed by a final 500 ms. A report repeated over the receiver
+// counts as delivered only when the mouse acknowledged it; ten tries without that leave it
+// unconfirmed.
 //
 // Runs on the apply worker and blocks it for the whole policy. The connection state and the
 // acknowledgement flag are written by other threads meanwhile; both are atomics, read once per
@@ -46,7 +51,7 @@ public:
     ReportSender(const ConnectionMode& connection, FeatureChannel& wired, FeatureChannel& receiver,
                  BluetoothReportChannel* bluetooth, platform::Clock& clock);
 
-    bool SendReport(std::span<const std::uint8_t> report) override;
+    ReportDelivery SendReport(std::span<const std::uint8_t> report) override;
     SendOutcome Send(std::span<const std::uint8_t> report);
 
     // The mouse's acknowledgement (status 0x50): true for an accepted report. Called by the
@@ -57,10 +62,15 @@ private:
     SendOutcome SendOverFirstReadyChannel(std::span<const std::uint8_t> report);
     // True when the last chunk was sent.
     bool SendChunksOverWired(std::span<const std::uint8_t> report);
-    // The result of the last chunk or try sent.
-    bool SendChunksOverReceiver(std::span<const std::uint8_t> report);
-    bool RepeatOverReceiver(std::span<const std::uint8_t> report);
+    // Whether the last chunk or try was sent, and whether the mouse acknowledged the report.
+    SendOutcome SendChunksOverReceiver(std::span<const std::uint8_t> report);
+    SendOutcome RepeatOverReceiver(std::span<const std::uint8_t> report);
     [[nodiscard]] bool Acknowledged() const { return sendAcknowledged_ != 0; }
+    // Read once the repetitions are over: an acknowledgement that came during the last pause
+    // counts.
+    [[nodiscard]] ReportDelivery AcknowledgedDelivery() const {
+        return Acknowledged() ? ReportDelivery::Confirmed : ReportDelivery::Unconfirmed;
+    }
 
     const ConnectionMode& connection_;
     FeatureChannel& wired_;

@@ -299,11 +299,17 @@ TEST_F(MainWindowProfilesQtTest, AddRenameAndDeleteAProfile) {
     ASSERT_EQ(ShownRows(), (Rows{{"Profile1"}, {true}}));
 
     // A new profile is selected, sent whole to the mouse and stored as the current one.
-    WhenModal("MS_1_ProfileName", [this](toolkit::WindowImplBase& dialog) {
+    std::vector<std::string> accessibleNames;
+    WhenModal("MS_1_ProfileName", [&](toolkit::WindowImplBase& dialog) {
+        for (const char* control : {"edit_name", "btn_exit", "btn_cancel", "btn_ok"}) {
+            QAccessibleInterface* named = QAccessible::queryAccessibleInterface(&WidgetIn<QWidget>(dialog, control));
+            accessibleNames.push_back(named->text(QAccessible::Name).toStdString());
+        }
         Type(dialog, QStringLiteral("Play"));
         Click(dialog, "btn_ok");
     });
     QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_profile_add_btn"), Qt::LeftButton);
+    EXPECT_THAT(accessibleNames, ElementsAre("Profile name", "Close", "Cancel", "OK"));
     EXPECT_EQ(ShownRows(), (Rows{{"Profile1", "Play"}, {false, true}}));
     ASSERT_TRUE(WaitForReports(5));
     EXPECT_EQ(SentCommands().front(), 0x0C);

@@ -1,5 +1,6 @@
 #include "storage/Exchange.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,17 @@ void AddButtonMacroToLibrary(ButtonSlot& slot, MacroLibrary& macros) {
     macro->events = slot.macroEvents;
     macros.Append(std::move(macro));
     slot.macroIndex = static_cast<std::int32_t>(macros.Size() - 1);
+}
+
+// The buttons of profile whose macros an import adds to the library.
+std::size_t MacroButtonCount(const ProfileRecord& profile) {
+    return static_cast<std::size_t>(std::count_if(profile.buttons.begin(), profile.buttons.begin() + kMouseButtonCount,
+                                                  [](const ButtonSlot& slot) { return slot.assignment == kKindMacro; }));
+}
+
+// Why an import into a store that holds as many records as it can be read back with is refused.
+std::string FullError(const std::string& store, std::size_t records) {
+    return "the " + store + " holds as many records as it can (" + std::to_string(records) + ")";
 }
 
 // Appends profile under a free name and re-links its macro buttons (see ImportProfile).
@@ -121,7 +133,11 @@ std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord
         }
     };
     if (profiles.Size() >= kMaxStoredProfiles) {
-        error = "the profile store holds as many profiles as it can (" + std::to_string(kMaxStoredProfiles) + ")";
+        error = FullError("profile store", kMaxStoredProfiles);
+        return std::nullopt;
+    }
+    if (macros.Size() + MacroButtonCount(*profile) > kMaxStoredMacros) {
+        error = FullError("macro library", kMaxStoredMacros);
         return std::nullopt;
     }
     const std::size_t profilesBefore = profiles.Size();
@@ -156,6 +172,10 @@ std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord
 
 std::optional<ImportedMacro> KeepImportedMacro(std::unique_ptr<MacroRecord> macro, const ImportedFile& found,
                                                MacroLibrary& macros, MacroLibraryStore& store, std::string& error) {
+    if (macros.Size() >= kMaxStoredMacros) {
+        error = FullError("macro library", kMaxStoredMacros);
+        return std::nullopt;
+    }
     const std::size_t macrosBefore = macros.Size();
     const ImportedMacro imported = AddMacro(std::move(macro), found, macros);
     if (!store.SaveMacroLibrary(macros, error)) {

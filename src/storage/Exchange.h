@@ -70,13 +70,14 @@ struct ImportStores {
 };
 
 // Adds profile as ImportProfile does, makes it the selected profile, and saves the store and,
-// when macros were added, the library. A list that holds kMaxStoredProfiles takes no more: the
-// store would grow past what is read back.
+// when macros were added, the library. Lists that hold as many records as their files are read
+// back with (kMaxStoredProfiles, kMaxStoredMacros) take no more.
 std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found,
                                                    ProfileList& profiles, MacroLibrary& macros,
                                                    const ImportStores& stores, std::string& error);
 
-// Adds macro as ImportMacro does and saves the library.
+// Adds macro as ImportMacro does and saves the library; a library of kMaxStoredMacros takes no
+// more.
 std::optional<ImportedMacro> KeepImportedMacro(std::unique_ptr<MacroRecord> macro, const ImportedFile& found,
                                                MacroLibrary& macros, MacroLibraryStore& store, std::string& error);
 

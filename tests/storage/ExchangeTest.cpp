@@ -265,6 +265,34 @@ TEST_F(ExchangeTest, AnImportKeptInTheStoresIsAllOrNothing) {
     }
 }
 
+// A store larger than its limit is not read back at the next start: a full list takes no import.
+TEST_F(ExchangeTest, FullListsTakeNoImport) {
+    ProfileStore profileStore(dir_.path());
+    MacroLibraryStore macroStore(dir_.path());
+    const ImportStores stores{profileStore, macroStore, {}};
+    std::string error;
+    for (std::size_t count = 0; count + 1 < kMaxStoredMacros; ++count) {
+        macros_.Append(NamedMacro(u"M"));
+    }
+    auto twoMacros = test::NamedProfile(u"Game");
+    AssignMacro(*twoMacros, 0, u"A", 1, 1);
+    AssignMacro(*twoMacros, 1, u"B", 1, 1);
+    EXPECT_FALSE(KeepImportedProfile(std::move(twoMacros), {}, profiles_, macros_, stores, error));
+    EXPECT_THAT(error, HasSubstr("macro library holds as many records as it can (10000)"));
+    EXPECT_TRUE(KeepImportedMacro(NamedMacro(u"Last"), {}, macros_, macroStore, error)) << error;
+    EXPECT_FALSE(KeepImportedMacro(NamedMacro(u"More"), {}, macros_, macroStore, error));
+    EXPECT_EQ(macros_.Size(), kMaxStoredMacros);
+
+    for (std::size_t count = 0; count < kMaxStoredProfiles; ++count) {
+        profiles_.Append(test::NamedProfile(u"Work"));
+    }
+    error.clear();
+    EXPECT_FALSE(KeepImportedProfile(test::NamedProfile(u"Game"), {}, profiles_, macros_, stores, error));
+    EXPECT_THAT(error, HasSubstr("profile store holds as many records as it can (1000)"));
+    EXPECT_EQ(profiles_.Size(), kMaxStoredProfiles);
+    EXPECT_FALSE(std::filesystem::exists(profileStore.Path()));
+}
+
 TEST_F(ExchangeTest, AnImportKeptInTheStoresIsSelectedAndSavedInBoth) {
     profiles_.Append(test::NamedProfile(u"Game"));
     auto imported = test::NamedProfile(u"Game");

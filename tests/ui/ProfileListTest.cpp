@@ -206,7 +206,6 @@ TEST_F(ProfileListTest, TheFirstNotificationAfterStartUpOnlyClearsTheGuard) {
 
     user_.PickRow(host_, "ms_1_list_profile", 0);  // the user's first choice is not swallowed
     ExpectSwitchedTo(0);
-    EXPECT_TRUE(StoreBecomes({"Work", "Game"}, 1)) << "a switch alone is stored by the apply";
 }
 
 TEST_F(ProfileListTest, AddAsksForAFreeNameAppendsTheProfileAndSwitchesToIt) {

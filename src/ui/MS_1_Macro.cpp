@@ -112,7 +112,7 @@ void CMS_1_Macro::LoadCurrentMacro(int position) {
 }
 
 void CMS_1_Macro::CommitWorkingCopy() {
-    const int units = CountMacroUnits(work_.events, work_.count);
+    const int units = work_.Units();
     platform::Trace("iTotalNum = " + std::to_string(units));
     if (units <= kMaxCommittedUnits) {
         if (currentMacro_ != nullptr) {

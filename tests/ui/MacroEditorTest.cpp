@@ -301,7 +301,8 @@ protected:
         loop_.RunPending();
     }
     [[nodiscard]] std::vector<MacroEvent> StoredEvents(std::size_t macro) {
-        const MacroRecord& record = Stored().At(macro);
+        const storage::MacroLibrary stored = Stored();
+        const MacroRecord& record = stored.At(macro);
         return {record.events.begin(), record.events.begin() + record.eventCount};
     }
 };

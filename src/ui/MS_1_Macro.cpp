@@ -41,11 +41,14 @@ int MousePosition(std::uint8_t code) {
     return static_cast<int>(std::ranges::find(kMouseButtonOrder, code) - kMouseButtonOrder.begin());
 }
 
+// Sets the text of the row's sub-control name and the picture of its icon ("<name>_icon").
 void SetLabel(toolkit::ListRow& row, std::string_view name, std::string text, bool languageKey, std::string_view image) {
     if (toolkit::Control* label = row.FindControl(name)) {
         label->SetResourceText(languageKey);
         label->SetText(std::move(text));
-        label->SetImage(std::string(image));
+    }
+    if (toolkit::Control* icon = row.FindControl(std::string(name) + "_icon")) {
+        icon->SetImage(std::string(image));
     }
 }
 

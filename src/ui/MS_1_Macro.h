@@ -45,13 +45,11 @@ public:
     [[nodiscard]] std::string_view GetWindowClassName() const override { return "MS_1_Macro"; }
     [[nodiscard]] std::string_view GetSkinFile() const override { return "MS/MS_1/ms_1_macropage.xml"; }
 
-    // The macro being edited, or null; its list position; the selected action, -1 none.
+    // The macro being edited, or null; the selected action, -1 none; the working copy.
     [[nodiscard]] const MacroRecord* CurrentMacro() const { return currentMacro_; }
-    [[nodiscard]] int CurrentMacroIndex() const { return currentMacroIndex_; }
     [[nodiscard]] int SelectedAction() const { return selectedAction_; }
     [[nodiscard]] int WorkCount() const { return workCount_; }
     [[nodiscard]] const MacroEvents& WorkEvents() const { return workEvents_; }
-    [[nodiscard]] int DelayMode() const { return delayMode_; }
 
     // Shows macro position (of the list) as the current macro; nothing for a position that is no macro.
     void LoadCurrentMacro(int position);

@@ -280,7 +280,7 @@ void CMS_1_Page::RelinkMacroButtons() {
         controls_->RequestApply();
     }
     if (touched) {
-        applyQueue_.Post(platform::Message{ApplyWorker::kSaveStoreMessage, 0, 0});
+        session_.RequestSaveStore();
     }
 }
 

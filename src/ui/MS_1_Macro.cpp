@@ -61,12 +61,13 @@ std::uint16_t DelayOfTypedText(std::string_view text) {
 
 CMS_1_Macro::CMS_1_Macro(storage::MacroLibrary& macros, storage::MacroLibraryStore& store,
                          const macros::HookFunctionTable& hookTable, const platform::KeyboardLayout& keyboardLayout,
-                         std::filesystem::path exchangeFolder)
+                         std::filesystem::path exchangeFolder, std::function<void()> saveFailed)
     : macros_(macros),
       store_(store),
       keyboardLayout_(keyboardLayout),
       hookCalls_(hookTable, *this, keyboardLayout),
-      exchangeFolder_(std::move(exchangeFolder)) {}
+      exchangeFolder_(std::move(exchangeFolder)),
+      saveFailed_(std::move(saveFailed)) {}
 
 void CMS_1_Macro::InitWindow() {
     macroList_ = FindControl<toolkit::List>("ms_1_macro_list");
@@ -132,7 +133,14 @@ void CMS_1_Macro::CommitWorkingCopy() {
 void CMS_1_Macro::SaveLibrary() {
     std::string error;
     if (!store_.SaveMacroLibrary(macros_, error)) {
-        platform::Trace("macro library not saved: " + error);
+        ReportSaveFailure(error);
+    }
+}
+
+void CMS_1_Macro::ReportSaveFailure(const std::string& error) const {
+    platform::Trace("macro library not saved: " + error);
+    if (saveFailed_) {
+        saveFailed_();
     }
 }
 
@@ -327,7 +335,7 @@ void CMS_1_Macro::AddMacro() {
     std::string error;
     storage::CreateMacro(macros_, ToUtf16(GetToolkit().GetResources().Text("add_macro_text")), store_, error);
     if (!error.empty()) {
-        platform::Trace("macro library not saved: " + error);
+        ReportSaveFailure(error);
     }
     ShowAddedMacro();
 }

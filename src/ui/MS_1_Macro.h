@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,10 +38,11 @@ public:
     static constexpr platform::TimerId kRecordScrollTimer = 28;
 
     // macros and store are the page's library and its file, which the editor changes directly;
-    // the dialogs of macro files start in exchangeFolder.
+    // the dialogs of macro files start in exchangeFolder; saveFailed tells the user that a change
+    // of the library could not be written.
     CMS_1_Macro(storage::MacroLibrary& macros, storage::MacroLibraryStore& store,
                 const macros::HookFunctionTable& hookTable, const platform::KeyboardLayout& keyboardLayout,
-                std::filesystem::path exchangeFolder);
+                std::filesystem::path exchangeFolder, std::function<void()> saveFailed = {});
 
     [[nodiscard]] std::string_view GetWindowClassName() const override { return "MS_1_Macro"; }
     [[nodiscard]] std::string_view GetSkinFile() const override { return "MS/MS_1/ms_1_macropage.xml"; }
@@ -98,6 +100,7 @@ private:
     [[nodiscard]] bool HasAction(int index) const { return index >= 0 && index < workCount_; }
     [[nodiscard]] std::uint16_t ShownDelay(int index) const;
     void SaveLibrary();
+    void ReportSaveFailure(const std::string& error) const;
 
     storage::MacroLibrary& macros_;
     storage::MacroLibraryStore& store_;
@@ -106,6 +109,7 @@ private:
     // The key field of the action edit panel has the focus: hook events name its key.
     bool captureKey_ = false;
     std::filesystem::path exchangeFolder_;
+    std::function<void()> saveFailed_;
 
     MacroRecord* currentMacro_ = nullptr;
     int currentMacroIndex_ = -1;

@@ -252,7 +252,8 @@ void CMS_1_Page::OpenMacroEditor() {
     if (macroStore_ == nullptr) {
         return;
     }
-    CMS_1_Macro editor(macros_, *macroStore_, *hookTable_, *keyboardLayout_, dataDirectory_);
+    CMS_1_Macro editor(macros_, *macroStore_, *hookTable_, *keyboardLayout_, dataDirectory_,
+                       [this] { ReportStoreProblem(); });
     ShowModalDialog(*window_, editor);
     RelinkMacroButtons();
 }

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+#include "DeviceEvents.h"
 #include "DeviceLookup.h"
 #include "hiddriver.h"
 
@@ -22,34 +24,36 @@ struct MonitorTarget {
 };
 
 // A thread that follows the arrival and removal of one device and forwards its status
-// messages (see hiddriver.h for how). Destroying it stops the thread and waits for it.
+// messages (see hiddriver.h for how). It sleeps until something happens: a status message, the
+// device going away, a device event, or the enumeration timer where there are no device events.
+// Destroying it stops the thread and waits for it.
 class DeviceMonitor {
 public:
     // Looks for the device at once, on the caller's thread, and opens it for reading, so that
     // nothing the device sends from now on is missed. Its presence now is the starting point:
-    // only changes from it are posted.
-    DeviceMonitor(DeviceId device, MonitorTarget target);
+    // only changes from it are posted. Without events the device is looked for on a timer.
+    DeviceMonitor(DeviceId device, MonitorTarget target, std::unique_ptr<DeviceEvents> events);
     ~DeviceMonitor();
     DeviceMonitor(const DeviceMonitor&) = delete;
     DeviceMonitor& operator=(const DeviceMonitor&) = delete;
 
     static constexpr std::chrono::milliseconds kEnumerationInterval{500};
-    static constexpr int kReadTimeoutMs = 100;
 
 private:
     void Run(hid_device_* reader, bool present);
-    // Forwards status messages until a read fails (true: the device went away) or the monitor
-    // stops (false).
-    bool ForwardUntilRemoved(hid_device_* reader);
+    // Forwards status messages until a read fails or the monitor stops.
+    void ForwardUntilReadFails(hid_device_* reader);
     void PostPresence(bool present) const;
-    // Waits for interval or until the monitor stops; true when it stops.
-    bool WaitOrStop(std::chrono::milliseconds interval);
+    // Waits for a device event, or one enumeration interval without events, or the stop.
+    void WaitForDeviceChange();
 
     const DeviceId device_;
     const MonitorTarget target_;
+    const std::unique_ptr<DeviceEvents> events_;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
-    std::condition_variable stopRequested_;
+    std::condition_variable finishedChanged_;
+    bool finished_ = false;
     std::thread thread_;
 };
 

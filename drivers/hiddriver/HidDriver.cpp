@@ -7,6 +7,7 @@
 #include <mutex>
 #include <span>
 
+#include "DeviceEvents.h"
 #include "DeviceLookup.h"
 #include "DeviceMonitor.h"
 #include "FeatureDevice.h"
@@ -64,7 +65,8 @@ void Open_DevMonitor(const HidDriverWindow* window, uint32_t dataMessage, uint32
         const HidapiLock lock;
         hid_init();
     }
-    auto monitor = std::make_unique<DeviceMonitor>(driver.device, MonitorTarget{*window, dataMessage, presenceMessage});
+    auto monitor = std::make_unique<DeviceMonitor>(driver.device, MonitorTarget{*window, dataMessage, presenceMessage},
+                                                  orvex::hiddriver::OpenSystemDeviceEvents());
     const std::lock_guard lock(driver.monitorMutex);
     driver.monitor = std::move(monitor);
 }

@@ -14,11 +14,16 @@
  * - Open_DevMonitor looks for the device at once and, when it is there, opens a read handle
  *   before it returns, so no status message sent after that is missed; that presence is the
  *   starting point and is not posted.
- * - Arrival: while the device is absent the monitor thread enumerates every 500 ms; when it
- *   appears, the presence message is posted with wParam 1 and a read handle is opened on it.
- * - Removal: a failing read means the device went away: the presence message is posted with
- *   wParam 0, and enumeration resumes after one interval.
- * - Reads wait at most 100 ms, so Close_DevMonitor returns within about that time.
+ * - Arrival: while the device is absent the monitor thread sleeps until udev reports a hidraw
+ *   device coming or going (once its permissions are set), then enumerates; where no udev
+ *   daemon runs (containers, CI) or for the virtual mouse (ORVEX_SIM), it enumerates every
+ *   500 ms instead. When the device appears, the presence message is posted with wParam 1 and
+ *   a read handle is opened on it.
+ * - Removal: a failing read means the device went away unless it is still listed: the presence
+ *   message is posted with wParam 0, and the monitor waits for the next device change.
+ * - Reads block until the mouse sends something or goes away, so an idle mouse costs no
+ *   wake-ups; Close_DevMonitor interrupts them with a signal (SIGURG, see ThreadWake.h) and
+ *   returns at once.
  * - The feature handle (Open_FeatureDevice) is separate from the monitor's read handle and
  *   guarded by a mutex: SetFeature may be called from any thread while the monitor reads.
  * - The library never calls hid_exit: the other copy, and the program, share hidapi.

@@ -206,7 +206,10 @@ int hid_read_timeout(hid_device* dev, unsigned char* data, size_t length, int mi
         timeout = std::chrono::milliseconds(milliseconds);
     }
     const int read = Runtime().Read(*dev->device, std::span(data, length), timeout);
-    return read < 0 ? Fail(dev, L"device disconnected") : read;
+    if (read == SimRuntime::kInterrupted) {
+        return Fail(dev, L"Interrupted system call");  // as hidraw's read fails on a signal
+    }
+    return read == SimRuntime::kGone ? Fail(dev, L"device disconnected") : read;
 }
 
 int hid_read(hid_device* dev, unsigned char* data, size_t length) {

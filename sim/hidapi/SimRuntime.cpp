@@ -1,6 +1,11 @@
 #include "sim/hidapi/SimRuntime.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "sim/ControlCommands.h"
@@ -15,6 +20,20 @@ constexpr std::chrono::milliseconds kResponseDelay{20};
 constexpr std::size_t kInputQueueLimit = 64;
 
 }  // namespace
+
+OpenDevice::OpenDevice(Channel c) : channel(c), readiness(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+OpenDevice::~OpenDevice() { ::close(readiness); }
+
+void OpenDevice::Signal() const {
+    const std::uint64_t one = 1;
+    static_cast<void>(::write(readiness, &one, sizeof one));
+}
+
+void OpenDevice::ClearSignal() const {
+    std::uint64_t count = 0;
+    static_cast<void>(::read(readiness, &count, sizeof count));
+}
 
 SimRuntime::SimRuntime(const SimConfig& config)
     : batteryInterval_(config.batteryInterval), nextBattery_(Clock::now() + config.batteryInterval) {
@@ -94,24 +113,36 @@ bool SimRuntime::SendFeatureReport(OpenDevice& device, std::span<const std::uint
 
 int SimRuntime::Read(OpenDevice& device, std::span<std::uint8_t> buffer,
                      std::optional<std::chrono::milliseconds> timeout) {
-    std::unique_lock lock(mutex_);
-    const auto ready = [&] { return device.gone || !device.input.empty(); };
-    if (timeout) {
-        inputArrived_.wait_for(lock, *timeout, ready);
-    } else {
-        inputArrived_.wait(lock, ready);
+    const Clock::time_point deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
+    for (;;) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (device.gone) {
+                return kGone;
+            }
+            if (!device.input.empty()) {
+                const InputReport report = device.input.front();
+                device.input.pop_front();
+                const std::size_t length = std::min(buffer.size(), report.size());
+                std::copy_n(report.begin(), length, buffer.begin());
+                return static_cast<int>(length);
+            }
+            device.ClearSignal();
+        }
+        int waitMs = -1;
+        if (timeout) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            waitMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+        }
+        pollfd ready{device.readiness, POLLIN, 0};
+        const int result = ::poll(&ready, 1, waitMs);
+        if (result < 0) {
+            return kInterrupted;
+        }
+        if (result == 0) {
+            return 0;
+        }
     }
-    if (device.gone) {
-        return -1;
-    }
-    if (device.input.empty()) {
-        return 0;
-    }
-    const InputReport report = device.input.front();
-    device.input.pop_front();
-    const std::size_t length = std::min(buffer.size(), report.size());
-    std::copy_n(report.begin(), length, buffer.begin());
-    return static_cast<int>(length);
 }
 
 std::string SimRuntime::Control(std::string_view line) {
@@ -122,7 +153,6 @@ std::string SimRuntime::Control(std::string_view line) {
         MarkGoneUnlessPlugged();
         CollectStatus(Clock::now() + kResponseDelay);
     }
-    inputArrived_.notify_all();
     clockChanged_.notify_all();
     return answer;
 }
@@ -155,7 +185,6 @@ void SimRuntime::CollectStatus(Clock::time_point due) {
 }
 
 void SimRuntime::DeliverDue(Clock::time_point now) {
-    bool delivered = false;
     while (!pending_.empty() && pending_.front().due <= now) {
         const PendingStatus status = pending_.front();
         pending_.pop_front();
@@ -167,17 +196,17 @@ void SimRuntime::DeliverDue(Clock::time_point now) {
                 device->input.pop_front();
             }
             device->input.push_back(status.report);
-            delivered = true;
+            device->Signal();
         }
-    }
-    if (delivered) {
-        inputArrived_.notify_all();
     }
 }
 
 void SimRuntime::MarkGoneUnlessPlugged() {
     for (const std::shared_ptr<OpenDevice>& device : open_) {
-        device->gone = device->gone || !mouse_.IsPlugged(device->channel);
+        if (!device->gone && !mouse_.IsPlugged(device->channel)) {
+            device->gone = true;
+            device->Signal();
+        }
     }
 }
 

@@ -25,9 +25,20 @@ using InputReport = std::array<std::uint8_t, 4>;
 
 // One open handle on a channel, as hidraw keeps it: its own queue of input reports (a status
 // message arriving while it is open) and whether its device has gone away since it was opened.
+// A reader waits on its descriptor, as on a hidraw node, so that a signal interrupts the wait.
 struct OpenDevice {
-    explicit OpenDevice(Channel c) : channel(c) {}
+    explicit OpenDevice(Channel c);
+    ~OpenDevice();
+    OpenDevice(const OpenDevice&) = delete;
+    OpenDevice& operator=(const OpenDevice&) = delete;
+
+    // Something changed for a waiting reader (input came, or the device went).
+    void Signal() const;
+    // Clears the descriptor's readiness, once the reader has taken everything.
+    void ClearSignal() const;
+
     const Channel channel;
+    const int readiness;  // an eventfd
     std::deque<InputReport> input;
     bool gone = false;
 };
@@ -52,8 +63,12 @@ public:
     // Logs the report and hands it to the mouse; false when the device has gone.
     bool SendFeatureReport(OpenDevice& device, std::span<const std::uint8_t> report);
 
+    static constexpr int kGone = -1;
+    static constexpr int kInterrupted = -2;
+
     // The next input report of device into buffer: its length, 0 when none came within
-    // timeout, -1 when the device has gone. Without a timeout it waits until one of those.
+    // timeout, kGone when the device has gone, kInterrupted when a signal interrupted the wait.
+    // Without a timeout it waits until one of those.
     int Read(OpenDevice& device, std::span<std::uint8_t> buffer, std::optional<std::chrono::milliseconds> timeout);
 
     // Runs one control command (see ControlCommands.h) and returns its answer.
@@ -76,7 +91,6 @@ private:
     void Log(std::span<const std::uint8_t> report);
 
     mutable std::mutex mutex_;
-    std::condition_variable inputArrived_;
     std::condition_variable clockChanged_;
     VirtualMouse mouse_;
     std::vector<std::shared_ptr<OpenDevice>> open_;

@@ -3,7 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/Environment.h"
 #include "device/transport/SystemBluetooth.h"
-#include "platform/KeyboardLayout.h"
+#include "platform/DeferredKeyboardLayout.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Trace.h"
 
@@ -42,7 +42,7 @@ MainWindowEnvironment SystemMainWindowEnvironment() {
     return {GetDataDirectory(),
             platform::RunningProgramFolders().libraries,
             SystemLocaleEnvironment(),
-            platform::ActiveKeyboardLayout(),
+            std::make_shared<platform::DeferredKeyboardLayout>(&platform::ActiveKeyboardLayout),
             !EnvironmentVariable("ORVEX_SIM").empty(),
             SystemBluetooth(),
             SystemAutostartEntry()};

@@ -1,12 +1,16 @@
 #include "storage/Exchange.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "device/model/RecordImage.h"
 #include "device/model/StoredValues.h"
 #include "device/model/TextField.h"
 #include "storage/FileBytes.h"
 #include "storage/RecordNames.h"
+#include "storage/StoreFile.h"
 
 namespace orvex::storage {
 namespace {
@@ -41,23 +45,22 @@ void AddButtonMacroToLibrary(ButtonSlot& slot, MacroLibrary& macros) {
     slot.macroIndex = static_cast<std::int32_t>(macros.Size() - 1);
 }
 
-}  // namespace
-
-bool ExportProfile(const ProfileRecord& profile, const std::filesystem::path& file, std::string& error) {
-    return WriteFileAtomically(file, ImageOf(profile), error);
+// The buttons of profile whose macros an import adds to the library.
+std::size_t MacroButtonCount(const ProfileRecord& profile) {
+    return static_cast<std::size_t>(std::count_if(profile.buttons.begin(), profile.buttons.begin() + kMouseButtonCount,
+                                                  [](const ButtonSlot& slot) { return slot.assignment == kKindMacro; }));
 }
 
-bool ExportMacro(const MacroRecord& macro, const std::filesystem::path& file, std::string& error) {
-    return WriteFileAtomically(file, ImageOf(macro), error);
+// Why an import into a store that holds as many records as it can be read back with is refused.
+std::string FullError(const std::string& store, std::size_t records) {
+    return "the " + store + " holds as many records as it can (" + std::to_string(records) + ")";
 }
 
-std::optional<ImportedProfile> ImportProfile(const std::filesystem::path& file, ProfileList& profiles,
-                                             MacroLibrary& macros, std::string& error) {
+// Appends profile under a free name and re-links its macro buttons (see ImportProfile).
+ImportedProfile AddProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found, ProfileList& profiles,
+                           MacroLibrary& macros) {
     ImportedProfile imported;
-    auto profile = ReadExchangeFile<ProfileRecord>(file, imported, error);
-    if (!profile) {
-        return std::nullopt;
-    }
+    static_cast<ImportedFile&>(imported) = found;
     WriteTextField(profile->name, FreeName(profiles, ReadTextField(profile->name)));
     ProfileRecord& added = profiles.Append(std::move(profile));
     imported.index = profiles.Size() - 1;
@@ -70,15 +73,115 @@ std::optional<ImportedProfile> ImportProfile(const std::filesystem::path& file, 
     return imported;
 }
 
-std::optional<ImportedMacro> ImportMacro(const std::filesystem::path& file, MacroLibrary& macros, std::string& error) {
+ImportedMacro AddMacro(std::unique_ptr<MacroRecord> macro, const ImportedFile& found, MacroLibrary& macros) {
     ImportedMacro imported;
-    auto macro = ReadExchangeFile<MacroRecord>(file, imported, error);
-    if (!macro) {
-        return std::nullopt;
-    }
+    static_cast<ImportedFile&>(imported) = found;
     WriteTextField(macro->name, FreeName(macros, ReadTextField(macro->name)));
     macros.Append(std::move(macro));
     imported.index = macros.Size() - 1;
+    return imported;
+}
+
+}  // namespace
+
+bool ExportProfile(const ProfileRecord& profile, const std::filesystem::path& file, std::string& error) {
+    return WriteFileAtomically(file, ImageOf(profile), error);
+}
+
+bool ExportMacro(const MacroRecord& macro, const std::filesystem::path& file, std::string& error) {
+    return WriteFileAtomically(file, ImageOf(macro), error);
+}
+
+std::unique_ptr<ProfileRecord> ReadProfileFile(const std::filesystem::path& file, ImportedFile& found,
+                                               std::string& error) {
+    return ReadExchangeFile<ProfileRecord>(file, found, error);
+}
+
+std::unique_ptr<MacroRecord> ReadMacroFile(const std::filesystem::path& file, ImportedFile& found, std::string& error) {
+    return ReadExchangeFile<MacroRecord>(file, found, error);
+}
+
+std::optional<ImportedProfile> ImportProfile(const std::filesystem::path& file, ProfileList& profiles,
+                                             MacroLibrary& macros, std::string& error) {
+    ImportedFile found;
+    auto profile = ReadProfileFile(file, found, error);
+    if (!profile) {
+        return std::nullopt;
+    }
+    return AddProfile(std::move(profile), found, profiles, macros);
+}
+
+std::optional<ImportedMacro> ImportMacro(const std::filesystem::path& file, MacroLibrary& macros, std::string& error) {
+    ImportedFile found;
+    auto macro = ReadMacroFile(file, found, error);
+    if (!macro) {
+        return std::nullopt;
+    }
+    return AddMacro(std::move(macro), found, macros);
+}
+
+// The store is saved first: a failure there leaves the library untouched. A failure of the
+// library then takes the profile out again and writes the store back.
+std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found,
+                                                   ProfileList& profiles, MacroLibrary& macros,
+                                                   const ImportStores& stores, std::string& error) {
+    const auto guarded = [&stores](const std::function<void()>& change) {
+        if (stores.guard) {
+            stores.guard(change);
+        } else {
+            change();
+        }
+    };
+    if (profiles.Size() >= kMaxStoredProfiles) {
+        error = FullError("profile store", kMaxStoredProfiles);
+        return std::nullopt;
+    }
+    if (macros.Size() + MacroButtonCount(*profile) > kMaxStoredMacros) {
+        error = FullError("macro library", kMaxStoredMacros);
+        return std::nullopt;
+    }
+    const std::size_t profilesBefore = profiles.Size();
+    const std::size_t macrosBefore = macros.Size();
+    const std::size_t currentBefore = profiles.CurrentIndex();
+    ImportedProfile imported;
+    guarded([&] {
+        imported = AddProfile(std::move(profile), found, profiles, macros);
+        profiles.Select(imported.index);
+    });
+    const auto undo = [&] {
+        guarded([&] {
+            profiles.TruncateTo(profilesBefore);
+            profiles.Select(currentBefore);
+            macros.TruncateTo(macrosBefore);
+        });
+    };
+    if (!stores.profileStore.SaveProfileStore(profiles, error, stores.guard)) {
+        undo();
+        return std::nullopt;
+    }
+    if (imported.macrosAdded > 0 && !stores.macroStore.SaveMacroLibrary(macros, error)) {
+        undo();
+        std::string undoError;
+        if (!stores.profileStore.SaveProfileStore(profiles, undoError, stores.guard)) {
+            AddError(error, "and the imported profile stays in the store: " + undoError);
+        }
+        return std::nullopt;
+    }
+    return imported;
+}
+
+std::optional<ImportedMacro> KeepImportedMacro(std::unique_ptr<MacroRecord> macro, const ImportedFile& found,
+                                               MacroLibrary& macros, MacroLibraryStore& store, std::string& error) {
+    if (macros.Size() >= kMaxStoredMacros) {
+        error = FullError("macro library", kMaxStoredMacros);
+        return std::nullopt;
+    }
+    const std::size_t macrosBefore = macros.Size();
+    const ImportedMacro imported = AddMacro(std::move(macro), found, macros);
+    if (!store.SaveMacroLibrary(macros, error)) {
+        macros.TruncateTo(macrosBefore);
+        return std::nullopt;
+    }
     return imported;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "device/model/ProfileRecord.h"
 #include "storage/MacroLibrary.h"
 #include "storage/ProfileList.h"
+#include "storage/ProfileStore.h"
 
 namespace orvex::storage {
 
@@ -47,5 +49,36 @@ struct ImportedMacro : ImportedFile {
 // Appends the macro of file to macros under a free name; the caller saves the library. Nothing
 // changes when the file cannot be read.
 std::optional<ImportedMacro> ImportMacro(const std::filesystem::path& file, MacroLibrary& macros, std::string& error);
+
+// An import kept in the stores at once, all or nothing, as the window and orvexctl do it. The
+// file is read first (ReadProfileFile, ReadMacroFile: the record of the file, or nothing with
+// the reason in error), then the record joins its list and the files are saved
+// (KeepImportedProfile, KeepImportedMacro). When a save fails the lists are as they were before,
+// the files hold no trace of the import, and error says why.
+
+std::unique_ptr<ProfileRecord> ReadProfileFile(const std::filesystem::path& file, ImportedFile& found,
+                                               std::string& error);
+std::unique_ptr<MacroRecord> ReadMacroFile(const std::filesystem::path& file, ImportedFile& found, std::string& error);
+
+// The stores of a profile import. guard runs each change and each copy of the profile list
+// under its owner's lock (ProfileStore::ListGuard; none: directly), so that the lock is never
+// held while a file is read or written.
+struct ImportStores {
+    ProfileStore& profileStore;
+    MacroLibraryStore& macroStore;
+    ProfileStore::ListGuard guard;
+};
+
+// Adds profile as ImportProfile does, makes it the selected profile, and saves the store and,
+// when macros were added, the library. Lists that hold as many records as their files are read
+// back with (kMaxStoredProfiles, kMaxStoredMacros) take no more.
+std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found,
+                                                   ProfileList& profiles, MacroLibrary& macros,
+                                                   const ImportStores& stores, std::string& error);
+
+// Adds macro as ImportMacro does and saves the library; a library of kMaxStoredMacros takes no
+// more.
+std::optional<ImportedMacro> KeepImportedMacro(std::unique_ptr<MacroRecord> macro, const ImportedFile& found,
+                                               MacroLibrary& macros, MacroLibraryStore& store, std::string& error);
 
 }  // namespace orvex::storage

@@ -23,6 +23,9 @@ public:
         return *records_.back();
     }
 
+    // Drops the record at index; the records after it move up by one.
+    void RemoveAt(std::size_t index) { records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index)); }
+
     // Drops the records from position size on (undoing appends); nothing when it holds fewer.
     void TruncateTo(std::size_t size) {
         if (size < records_.size()) {

@@ -10,8 +10,6 @@
 #include "device/model/TextField.h"
 #include "device/transport/ApplyWorker.h"
 #include "platform/Trace.h"
-#include "storage/RecordNames.h"
-#include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
@@ -23,8 +21,6 @@
 
 namespace orvex::ui {
 namespace {
-
-constexpr int kProfileRowHeight = 22;
 
 // A damaged store keeps what it could; a missing one starts afresh, which needs no trace.
 void TraceLoad(std::string_view store, const storage::StoreLoadReport& report) {
@@ -90,7 +86,10 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     if (storage::SavesRefused(profileReport) || storage::SavesRefused(macroReport)) {
         ReportStoreProblem();
     }
-    ListProfiles();
+    profileList_ = std::make_unique<ProfileListControls>(
+        *window_, session_, profiles_, macros_, ProfileListControls::Stores{*profileStore_, *macroStore_}, *programs_,
+        [this] { RefreshPage(); }, [this] { controls_->RequestApply(); });
+    profileList_->ListProfiles();
     mouse_->SetBluetoothPresence(mouse_->Connection().bleConnected != 0);
     RefreshPage();
 }
@@ -123,17 +122,6 @@ void CMS_1_Page::RefreshPage() {
     if (current != nullptr) {
         view.ShowProfile(*current);
     }
-}
-
-void CMS_1_Page::ListProfiles() {
-    auto* list = window_->FindControl<toolkit::List>("ms_1_list_profile");
-    if (list == nullptr) {
-        return;
-    }
-    for (std::size_t index = 0; index < profiles_.Size(); ++index) {
-        list->AddTextRow(ToUtf8(storage::NameOf(profiles_.At(index))), kProfileRowHeight);
-    }
-    list->SelectItem(static_cast<int>(profiles_.CurrentIndex()));
 }
 
 // The button assignment menu fills this.
@@ -232,9 +220,17 @@ void CMS_1_Page::OnTextChanged(const toolkit::Notification& notification) {
     }
 }
 
-// Profile list management fills this.
-void CMS_1_Page::RunProfileCommand(ProfileCommand /*command*/) {}
-void CMS_1_Page::SelectProfile(int /*row*/) {}
+void CMS_1_Page::RunProfileCommand(ProfileCommand command) {
+    if (profileList_ != nullptr) {
+        profileList_->Run(command);
+    }
+}
+
+void CMS_1_Page::SelectProfile(int row) {
+    if (profileList_ != nullptr) {
+        profileList_->OnRowSelected(row);
+    }
+}
 
 // The button assignment menu fills this.
 void CMS_1_Page::OpenAssignMenu(std::size_t /*keyButton*/) {}

@@ -11,12 +11,14 @@
 #include "device/transport/BluetoothLink.h"
 #include "device/transport/ConnectionMode.h"
 #include "macros/HookFunctionTable.h"
+#include "platform/ProgramStarter.h"
 #include "platform/ThreadQueue.h"
 #include "storage/MacroLibrary.h"
 #include "storage/ProfileList.h"
 #include "storage/ProfileStore.h"
 #include "toolkit/Notification.h"
 #include "ui/MouseConnection.h"
+#include "ui/ProfileListControls.h"
 
 namespace orvex {
 class ApplyEngine;
@@ -37,9 +39,6 @@ class PostedApplyUi;
 class SettingsControls;
 class StoreProblemNotice;
 
-// The profile commands of the page's buttons.
-enum class ProfileCommand { Add, Delete, Rename, Import, Export, RestoreDefaults, SystemMouseSettings };
-
 // The mouse settings page of the main window: the controls of "MS/MS_1/ms_1.xml" (virtual
 // window "MS_1_Page"), the stores in memory, the current and the applied profile, the apply
 // worker, and the mouse's connection (MouseConnection). The main window owns it, attaches it to
@@ -59,6 +58,9 @@ public:
     // keys of shortcut labels; all outlive the page's use.
     void Attach(toolkit::WindowImplBase& window, const macros::HookFunctionTable& hookTable,
                 const platform::KeyboardLayout& keyboardLayout);
+    // Before LoadPageData: the desktop's programs (its mouse settings) start through programs
+    // instead of the system's starter.
+    void SetProgramStarter(std::unique_ptr<platform::ProgramStarter> programs) { programs_ = std::move(programs); }
     // Starts the apply worker, loads the driver libraries from libraryDirectory, opens the
     // Bluetooth channel over bluetooth and detects the mouse on each channel.
     void Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth = {});
@@ -117,7 +119,6 @@ private:
     void OpenMacroEditor();
     void SelectProfile(int row);
 
-    void ListProfiles();
     void SaveProfileStore();
     // Tells the user once that the stores' changes are not kept (any thread).
     void ReportStoreProblem();
@@ -127,6 +128,7 @@ private:
     toolkit::WindowImplBase* window_ = nullptr;
     const macros::HookFunctionTable* hookTable_ = nullptr;
     const platform::KeyboardLayout* keyboardLayout_ = nullptr;
+    std::unique_ptr<platform::ProgramStarter> programs_ = std::make_unique<platform::SystemProgramStarter>();
     platform::ThreadQueue applyQueue_;
 
     std::unique_ptr<storage::ProfileStore> profileStore_;
@@ -146,6 +148,8 @@ private:
     std::unique_ptr<StoreProblemNotice> storeNotice_;
     std::unique_ptr<ApplyEngine> engine_;
     std::unique_ptr<ApplyWorker> worker_;
+    // Created by LoadPageData, with the stores.
+    std::unique_ptr<ProfileListControls> profileList_;
 };
 
 }  // namespace orvex::ui

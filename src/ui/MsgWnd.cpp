@@ -15,12 +15,6 @@ void ShowText(toolkit::WindowImplBase& window, std::string_view name, const std:
     }
 }
 
-int ShowModalWarning(toolkit::WindowImplBase& owner, CMsgWnd& box) {
-    box.Create(owner, toolkit::Rect{0, 0, 800, 800}, toolkit::WindowStyle{.toolWindow = true});
-    box.CenterWindow();
-    return box.ShowModal();
-}
-
 }  // namespace
 
 CMsgWnd::CMsgWnd(std::string titleKey, std::string text, TextKind textKind)
@@ -45,14 +39,20 @@ void CMsgWnd::Notify(const toolkit::Notification& notification) {
     }
 }
 
+int ShowModalDialog(toolkit::WindowImplBase& owner, toolkit::WindowImplBase& dialog) {
+    dialog.Create(owner, toolkit::Rect{0, 0, 800, 800}, toolkit::WindowStyle{.toolWindow = true});
+    dialog.CenterWindow();
+    return dialog.ShowModal();
+}
+
 int ShowWarning(toolkit::WindowImplBase& owner, std::string textKey) {
     CMsgWnd box("warning_title_text", std::move(textKey));
-    return ShowModalWarning(owner, box);
+    return ShowModalDialog(owner, box);
 }
 
 int ShowWarningText(toolkit::WindowImplBase& owner, std::string text) {
     CMsgWnd box("warning_title_text", std::move(text), CMsgWnd::TextKind::Composed);
-    return ShowModalWarning(owner, box);
+    return ShowModalDialog(owner, box);
 }
 
 }  // namespace orvex::ui

@@ -32,6 +32,10 @@ private:
     toolkit::Button* cancel_ = nullptr;
 };
 
+// Shows dialog as every dialog of the program shows: a tool window owned by owner, centred over
+// it, run modally. Returns the dialog's result: 1 for OK, 0 otherwise.
+int ShowModalDialog(toolkit::WindowImplBase& owner, toolkit::WindowImplBase& dialog);
+
 // Shows a message box with the title "warning_title_text" and the text textKey, owned by owner
 // and centred over it, and waits for it: 1 for OK, 0 otherwise.
 int ShowWarning(toolkit::WindowImplBase& owner, std::string textKey);

@@ -7,11 +7,13 @@
 #include <QAccessibleInterface>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,18 +22,24 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Startup.h"
+#include "device/model/TextField.h"
 #include "device/transport/ConnectionMode.h"
 #include "platform/linux/QtEventLoop.h"
+#include "storage/ProfileStore.h"
+#include "storage/RecordNames.h"
 #include "support/QtApplication.h"
 #include "support/QtEventWait.h"
 #include "support/SimulatedMouse.h"
 #include "support/TempDir.h"
 #include "support/XkbLayouts.h"
+#include "toolkit/Containers.h"
 #include "toolkit/ResourceManager.h"
 #include "toolkit/Toolkit.h"
+#include "toolkit/WindowImplBase.h"
 #include "toolkit/qt/QtFrontEnd.h"
 
 namespace orvex::app {
@@ -211,6 +219,134 @@ TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControl) {
     QTest::keyClick(&language, Qt::Key_Up);
     EXPECT_EQ(window_->LanguageId(), 1);
     EXPECT_EQ(nameOf("ms_1_slider_dpi_3"), "DPI 档位 3");
+}
+
+// The names in the profile store, and its current profile's position.
+std::pair<std::vector<std::string>, std::size_t> StoredProfiles(const std::filesystem::path& data) {
+    storage::ProfileList stored;
+    storage::ProfileStore(data).LoadProfileStore(stored, u"Profile");
+    std::vector<std::string> names;
+    for (std::size_t index = 0; index < stored.Size(); ++index) {
+        names.push_back(ToUtf8(storage::NameOf(stored.At(index))));
+    }
+    return {names, stored.CurrentIndex()};
+}
+
+class MainWindowProfilesQtTest : public MainWindowQtTest {
+protected:
+    // Acts on the modal window of class className once it runs: the click that opens it waits in
+    // its loop meanwhile.
+    void WhenModal(std::string_view className, const std::function<void(toolkit::WindowImplBase&)>& act) {
+        QTimer::singleShot(10, [this, className = std::string(className), act] {
+            for (toolkit::WindowImplBase* window : toolkit_.Windows()) {
+                if (window->GetWindowClassName() == className && window->IsModal()) {
+                    screen_.Flush();
+                    act(*window);
+                    return;
+                }
+            }
+            WhenModal(className, act);
+        });
+    }
+
+    template <class Widget>
+    Widget& WidgetIn(toolkit::WindowImplBase& window, std::string_view name) {
+        screen_.Flush();
+        auto* widget = dynamic_cast<Widget*>(screen_.WidgetOf(*window.FindControl(name)));
+        EXPECT_NE(widget, nullptr) << name;
+        return *widget;
+    }
+
+    void Click(toolkit::WindowImplBase& window, std::string_view button) {
+        QTest::mouseClick(&WidgetIn<QPushButton>(window, button), Qt::LeftButton);
+    }
+
+    void Type(toolkit::WindowImplBase& dialog, const QString& name) {
+        auto& edit = WidgetIn<QLineEdit>(dialog, "edit_name");
+        QTest::mouseClick(&edit, Qt::LeftButton);
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&edit, name);
+    }
+
+    // Reads the next message box and confirms it.
+    void ConfirmMessage(std::string& shown) {
+        WhenModal("MsgWnd", [this, &shown](toolkit::WindowImplBase& box) {
+            shown = WidgetIn<QLabel>(box, "warning").text().toStdString();
+            Click(box, "btn_ok");
+        });
+    }
+
+    // Which rows the list shows, and which of them shows as selected.
+    std::pair<std::vector<std::string>, std::vector<bool>> ShownRows() {
+        screen_.Flush();
+        const auto& list = *window_->FindControl<toolkit::List>("ms_1_list_profile");
+        std::pair<std::vector<std::string>, std::vector<bool>> shown;
+        for (int row = 0; row < list.RowCount(); ++row) {
+            const QWidget* widget = screen_.WidgetOf(*list.Row(row));
+            const auto* text = widget->findChild<QLabel*>();
+            shown.first.push_back(text != nullptr ? text->text().toStdString() : "");
+            shown.second.push_back(widget->property("orvexSelected").toBool());
+        }
+        return shown;
+    }
+
+    [[nodiscard]] std::string Text(const char* key) { return toolkit_.GetResources().Text(key); }
+};
+
+TEST_F(MainWindowProfilesQtTest, AddRenameAndDeleteAProfile) {
+    using Rows = std::pair<std::vector<std::string>, std::vector<bool>>;
+    using Store = std::pair<std::vector<std::string>, std::size_t>;
+    ASSERT_EQ(ShownRows(), (Rows{{"Profile1"}, {true}}));
+
+    // A new profile is selected, sent whole to the mouse and stored as the current one.
+    std::vector<std::string> accessibleNames;
+    WhenModal("MS_1_ProfileName", [&](toolkit::WindowImplBase& dialog) {
+        for (const char* control : {"edit_name", "btn_exit", "btn_cancel", "btn_ok"}) {
+            QAccessibleInterface* named = QAccessible::queryAccessibleInterface(&WidgetIn<QWidget>(dialog, control));
+            accessibleNames.push_back(named->text(QAccessible::Name).toStdString());
+        }
+        Type(dialog, QStringLiteral("Play"));
+        Click(dialog, "btn_ok");
+    });
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_profile_add_btn"), Qt::LeftButton);
+    EXPECT_THAT(accessibleNames, ElementsAre("Profile name", "Close", "Cancel", "OK"));
+    EXPECT_EQ(ShownRows(), (Rows{{"Profile1", "Play"}, {false, true}}));
+    ASSERT_TRUE(WaitForReports(5));
+    EXPECT_EQ(SentCommands().front(), 0x0C);
+    Settle();
+    const ProfileRecord& play = *window_->Page().CurrentProfile();
+    EXPECT_EQ(ToUtf8(ReadTextField(play.name)), "Play");
+    EXPECT_EQ(mouse_.Compare(play), "ok");
+    EXPECT_TRUE(WaitUntil([&] { return StoredProfiles(data_.path()) == Store{{"Profile1", "Play"}, 1}; }));
+
+    // A taken name in another case is refused and the dialog stays open for another try; the
+    // rename is stored at once.
+    std::string refusal;
+    bool openAfterRefusal = false;
+    WhenModal("MS_1_ProfileName", [&](toolkit::WindowImplBase& dialog) {
+        Type(dialog, QStringLiteral("play"));
+        ConfirmMessage(refusal);
+        Click(dialog, "btn_ok");
+        openAfterRefusal = dialog.IsOpen() && screen_.WidgetOf(dialog)->isVisible();
+        Type(dialog, QStringLiteral("Office"));
+        Click(dialog, "btn_ok");
+    });
+    const std::size_t reportsBeforeRename = mouse_.LogLines().size();
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_profile_rename_btn"), Qt::LeftButton);
+    EXPECT_EQ(refusal, Text("warn_name_2_text"));
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(ShownRows(), (Rows{{"Profile1", "Office"}, {false, true}}));
+    EXPECT_TRUE(WaitUntil([&] { return StoredProfiles(data_.path()) == Store{{"Profile1", "Office"}, 1}; }));
+    EXPECT_EQ(mouse_.LogLines().size(), reportsBeforeRename) << "a name is not sent";
+
+    // Deleting asks first; the one profile left is selected.
+    std::string confirmation;
+    ConfirmMessage(confirmation);
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_profile_delete_btn"), Qt::LeftButton);
+    EXPECT_EQ(confirmation, Text("delete_profile_text"));
+    EXPECT_EQ(ShownRows(), (Rows{{"Profile1"}, {true}}));
+    EXPECT_EQ(window_->Page().CurrentProfile(), &window_->Page().Profiles().At(0));
+    EXPECT_TRUE(WaitUntil([&] { return StoredProfiles(data_.path()) == Store{{"Profile1"}, 0}; }));
 }
 
 }  // namespace

@@ -5,8 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <span>
 
+#include "storage/MacroLibrary.h"
+#include "storage/ProfileStore.h"
 #include "storage/RecordNames.h"
 #include "storage/StoreFile.h"
 #include "storage/StoreTestSupport.h"
@@ -212,6 +217,103 @@ TEST_F(ExchangeTest, ExportReplacesAnExistingFileWhole) {
     std::string error;
     ASSERT_TRUE(ExportMacro(*macro, File("old.macro"), error)) << error;
     EXPECT_EQ(ReadBytes(File("old.macro")), Bytes(ImageOf(*macro).begin(), ImageOf(*macro).end()));
+}
+
+bool FullDisk(int /*descriptor*/, std::span<const std::byte> /*bytes*/) {
+    errno = ENOSPC;
+    return false;
+}
+
+struct StoreFailure {
+    const char* failing;
+    bool storeFails;
+    bool libraryFails;
+};
+
+// Both stores keep the import, or neither does: a failed save leaves the lists and the files as
+// they were, whichever store failed.
+TEST_F(ExchangeTest, AnImportKeptInTheStoresIsAllOrNothing) {
+    for (const StoreFailure& failure : {StoreFailure{"store", true, false}, StoreFailure{"library", false, true}}) {
+        const orvex::test::TempDir data;
+        ProfileList profiles;
+        profiles.Append(test::NamedProfile(u"Game"));
+        MacroLibrary macros;
+        macros.Append(NamedMacro(u"Fast"));
+        std::string error;
+        ASSERT_TRUE(ProfileStore(data.path()).SaveProfileStore(profiles, error)) << error;
+        ASSERT_TRUE(MacroLibraryStore(data.path()).SaveMacroLibrary(macros, error)) << error;
+        const Bytes storeBefore = ReadBytes(data.path() / "ms_1" / "pro.data");
+        const Bytes libraryBefore = ReadBytes(data.path() / "ms_1" / "macro.data");
+
+        auto imported = test::NamedProfile(u"Game");
+        AssignMacro(*imported, 1, u"Fast", 2, 1);
+        ProfileStore profileStore(data.path(), failure.storeFails ? FullDisk : WriteAll);
+        MacroLibraryStore macroStore(data.path(), failure.libraryFails ? FullDisk : WriteAll);
+        int guardedRuns = 0;
+        const ImportStores stores{profileStore, macroStore, [&guardedRuns](const std::function<void()>& work) {
+                                      ++guardedRuns;
+                                      work();
+                                  }};
+        EXPECT_FALSE(KeepImportedProfile(std::move(imported), {}, profiles, macros, stores, error)) << failure.failing;
+        EXPECT_THAT(error, HasSubstr(std::strerror(ENOSPC))) << failure.failing;
+        EXPECT_EQ(profiles.Size(), 1U) << failure.failing;
+        EXPECT_EQ(profiles.CurrentIndex(), 0U) << failure.failing;
+        EXPECT_EQ(macros.Size(), 1U) << failure.failing;
+        EXPECT_EQ(ReadBytes(data.path() / "ms_1" / "pro.data"), storeBefore) << failure.failing;
+        EXPECT_EQ(ReadBytes(data.path() / "ms_1" / "macro.data"), libraryBefore) << failure.failing;
+        EXPECT_GE(guardedRuns, 2) << "the lists change under their owner's lock";
+    }
+}
+
+// A store larger than its limit is not read back at the next start: a full list takes no import.
+TEST_F(ExchangeTest, FullListsTakeNoImport) {
+    ProfileStore profileStore(dir_.path());
+    MacroLibraryStore macroStore(dir_.path());
+    const ImportStores stores{profileStore, macroStore, {}};
+    std::string error;
+    for (std::size_t count = 0; count + 1 < kMaxStoredMacros; ++count) {
+        macros_.Append(NamedMacro(u"M"));
+    }
+    auto twoMacros = test::NamedProfile(u"Game");
+    AssignMacro(*twoMacros, 0, u"A", 1, 1);
+    AssignMacro(*twoMacros, 1, u"B", 1, 1);
+    EXPECT_FALSE(KeepImportedProfile(std::move(twoMacros), {}, profiles_, macros_, stores, error));
+    EXPECT_THAT(error, HasSubstr("macro library holds as many records as it can (10000)"));
+    EXPECT_TRUE(KeepImportedMacro(NamedMacro(u"Last"), {}, macros_, macroStore, error)) << error;
+    EXPECT_FALSE(KeepImportedMacro(NamedMacro(u"More"), {}, macros_, macroStore, error));
+    EXPECT_EQ(macros_.Size(), kMaxStoredMacros);
+
+    for (std::size_t count = 0; count < kMaxStoredProfiles; ++count) {
+        profiles_.Append(test::NamedProfile(u"Work"));
+    }
+    error.clear();
+    EXPECT_FALSE(KeepImportedProfile(test::NamedProfile(u"Game"), {}, profiles_, macros_, stores, error));
+    EXPECT_THAT(error, HasSubstr("profile store holds as many records as it can (1000)"));
+    EXPECT_EQ(profiles_.Size(), kMaxStoredProfiles);
+    EXPECT_FALSE(std::filesystem::exists(profileStore.Path()));
+}
+
+TEST_F(ExchangeTest, AnImportKeptInTheStoresIsSelectedAndSavedInBoth) {
+    profiles_.Append(test::NamedProfile(u"Game"));
+    auto imported = test::NamedProfile(u"Game");
+    AssignMacro(*imported, 1, u"Fast", 2, 1);
+    ProfileStore profileStore(dir_.path());
+    MacroLibraryStore macroStore(dir_.path());
+    std::string error;
+    const auto kept = KeepImportedProfile(std::move(imported), {}, profiles_, macros_, {profileStore, macroStore, {}}, error);
+    ASSERT_TRUE(kept) << error;
+    EXPECT_EQ(kept->index, 1U);
+    EXPECT_EQ(kept->macrosAdded, 1U);
+
+    ProfileList stored;
+    profileStore.LoadProfileStore(stored, u"Profile");
+    ASSERT_EQ(stored.Size(), 2U);
+    EXPECT_EQ(stored.CurrentIndex(), 1U);
+    EXPECT_EQ(NameOf(stored.At(1)), u"Game_1");
+    MacroLibrary library;
+    macroStore.LoadMacroLibrary(library);
+    ASSERT_EQ(library.Size(), 1U);
+    EXPECT_EQ(NameOf(library.At(0)), u"Fast");
 }
 
 }  // namespace

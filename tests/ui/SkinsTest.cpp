@@ -25,7 +25,8 @@ namespace {
 using toolkit::ControlKind;
 using ::testing::IsEmpty;
 
-const std::vector<std::string> kWindowSkins{"main.xml", "msg.xml", "DPImsg.xml", "DpiColorDialog.xml"};
+const std::vector<std::string> kWindowSkins{"main.xml", "msg.xml", "DPImsg.xml", "DpiColorDialog.xml",
+                                            "MS/MS_1/profilename.xml"};
 const std::vector<std::string> kMenuSkins{"traymenu.xml", "MS/MS_1/ms_1_menu.xml"};
 
 struct ExpectedControl {
@@ -214,6 +215,16 @@ TEST_F(ShippedSkinsTest, TheLanguageComboOffersChineseThenEnglish) {
 }
 
 TEST_F(ShippedSkinsTest, TheSmallDialogsHoldTheirControls) {
+    toolkit::WindowSkin profileName = Load("MS/MS_1/profilename.xml");
+    EXPECT_THAT(Problems(*profileName.root, {{"btn_ok", ControlKind::Button},
+                                             {"btn_cancel", ControlKind::Button},
+                                             {"btn_exit", ControlKind::Button},
+                                             {"title_string", ControlKind::Label},
+                                             {"edit_name", ControlKind::Edit}}),
+                IsEmpty());
+    const auto* name = profileName.root->FindControl<toolkit::Edit>("edit_name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->MaxCharacters(), 99) << "what a profile's name holds";
     EXPECT_THAT(Problems(*Load("DpiColorDialog.xml").root, kColorPickerControls), IsEmpty());
     EXPECT_THAT(Problems(*Load("DPImsg.xml").root, {{"dpi_label", ControlKind::Label}}), IsEmpty());
     EXPECT_THAT(Problems(*Load("msg.xml").root, {{"btn_ok", ControlKind::Button},

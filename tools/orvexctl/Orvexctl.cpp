@@ -331,26 +331,17 @@ int ImportProfileFile(Arguments arguments, const CommandEnvironment& environment
     if (!LoadProfiles(profileStore, profiles, environment) || !LoadMacros(macroStore, macros, environment)) {
         return kExitError;
     }
-    const std::size_t profilesBefore = profiles.Size();
-    const std::size_t currentBefore = profiles.CurrentIndex();
+    storage::ImportedFile found;
     std::string error;
-    const auto imported = storage::ImportProfile(arguments[0], profiles, macros, error);
-    if (!imported) {
+    auto profile = storage::ReadProfileFile(arguments[0], found, error);
+    if (!profile) {
         environment.err << "orvexctl: cannot read " << error << '\n';
         return kExitError;
     }
-    WarnImported(*imported, arguments[0], sizeof(ProfileRecord), environment);
-    profiles.Select(imported->index);
-    if (!profileStore.SaveProfileStore(profiles, error)) {
-        return CannotWrite(error, environment);
-    }
-    if (imported->macrosAdded > 0 && !macroStore.SaveMacroLibrary(macros, error)) {
-        profiles.TruncateTo(profilesBefore);
-        profiles.Select(currentBefore);
-        std::string undoError;
-        if (!profileStore.SaveProfileStore(profiles, undoError)) {
-            storage::AddError(error, "and the imported profile stays in the store: " + undoError);
-        }
+    WarnImported(found, arguments[0], sizeof(ProfileRecord), environment);
+    const auto imported = storage::KeepImportedProfile(std::move(profile), found, profiles, macros,
+                                                       {profileStore, macroStore, {}}, error);
+    if (!imported) {
         return CannotWrite(error, environment);
     }
     environment.out << ToUtf8(storage::NameOf(profiles.At(imported->index))) << '\n';
@@ -369,14 +360,16 @@ int ImportMacroFile(Arguments arguments, const CommandEnvironment& environment) 
     if (!LoadMacros(store, macros, environment)) {
         return kExitError;
     }
+    storage::ImportedFile found;
     std::string error;
-    const auto imported = storage::ImportMacro(arguments[0], macros, error);
-    if (!imported) {
+    auto macro = storage::ReadMacroFile(arguments[0], found, error);
+    if (!macro) {
         environment.err << "orvexctl: cannot read " << error << '\n';
         return kExitError;
     }
-    WarnImported(*imported, arguments[0], sizeof(MacroRecord), environment);
-    if (!store.SaveMacroLibrary(macros, error)) {
+    WarnImported(found, arguments[0], sizeof(MacroRecord), environment);
+    const auto imported = storage::KeepImportedMacro(std::move(macro), found, macros, store, error);
+    if (!imported) {
         return CannotWrite(error, environment);
     }
     environment.out << ToUtf8(storage::NameOf(macros.At(imported->index))) << '\n';

@@ -36,12 +36,16 @@ bool ProfileSession::FollowDevice(const std::function<void(ProfileRecord&)>& cha
         change(*current);
         change(access.Applied());
     }
+    RequestSaveStore();
+    return true;
+}
+
+void ProfileSession::RequestSaveStore() const {
     if (requestSave_) {
         requestSave_();
     } else {
         saveStore_();
     }
-    return true;
 }
 
 void ProfileSession::Access::TakeCurrentAsApplied() const {

@@ -43,6 +43,9 @@ public:
 
     // Saves the store on the calling thread; the caller holds no lock.
     void SaveStore() const { saveStore_(); }
+    // Has the store saved on the saving thread (on the calling one without requestSave) and,
+    // from another thread, returns at once; the caller holds no lock.
+    void RequestSaveStore() const;
 
     // An edit of the user: changes the current profile under the lock. False, and nothing done,
     // while there is no current profile.

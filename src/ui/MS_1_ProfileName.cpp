@@ -1,0 +1,51 @@
+#include "ui/MS_1_ProfileName.h"
+
+#include <utility>
+
+#include "device/model/TextField.h"
+#include "storage/RecordNames.h"
+#include "ui/MsgWnd.h"
+
+namespace orvex::ui {
+
+CMS_1_ProfileName::CMS_1_ProfileName(std::string titleKey, const storage::ProfileList& profiles)
+    : titleKey_(std::move(titleKey)), profiles_(profiles) {}
+
+void CMS_1_ProfileName::InitWindow() {
+    ok_ = FindControl<toolkit::Button>("btn_ok");
+    cancel_ = FindControl<toolkit::Button>("btn_cancel");
+    exit_ = FindControl<toolkit::Button>("btn_exit");
+    title_ = FindControl<toolkit::Label>("title_string");
+    edit_ = FindControl<toolkit::Edit>("edit_name");
+    if (title_ != nullptr) {
+        title_->SetText(titleKey_);
+        title_->SetResourceText(true);
+    }
+}
+
+// The default notification routing hands every click here.
+void CMS_1_ProfileName::OnClick(const toolkit::Notification& notification) {
+    if (notification.sender == nullptr) {
+        return;
+    }
+    if (notification.sender == ok_) {
+        TakeName();
+    } else if (notification.sender == cancel_ || notification.sender == exit_) {
+        Close(0);
+    }
+}
+
+void CMS_1_ProfileName::TakeName() {
+    const std::u16string typed = edit_ != nullptr ? ToUtf16(edit_->Text()) : std::u16string();
+    const std::u16string name(FitText(typed, storage::kNameCapacity<ProfileRecord>));
+    if (name.empty()) {
+        ShowWarning(*this, "warn_name_1_text");
+    } else if (storage::NameExists(profiles_, name)) {
+        ShowWarning(*this, "warn_name_2_text");
+    } else {
+        name_ = name;
+        Close(1);
+    }
+}
+
+}  // namespace orvex::ui

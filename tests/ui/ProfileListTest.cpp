@@ -1,0 +1,456 @@
+// The profile list of the settings page, without a mouse: switching, add, delete, rename,
+// restore defaults, import and export through the file dialogs, and the desktop's mouse
+// settings. Every change of the list is kept in the profile store.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/model/RecordImage.h"
+#include "device/model/TextField.h"
+#include "storage/Exchange.h"
+#include "storage/FileBytes.h"
+#include "storage/MacroLibrary.h"
+#include "storage/ProfileStore.h"
+#include "storage/RecordNames.h"
+#include "support/FileSizeLimit.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ShippedToolkit.h"
+#include "support/TempDir.h"
+#include "support/XkbLayouts.h"
+#include "toolkit/Containers.h"
+#include "toolkit/Controls.h"
+#include "toolkit/WindowImplBase.h"
+#include "ui/MS_1_Page.h"
+#include "ui/WindowMessages.h"
+
+namespace orvex::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// The main window's part here: the page's skin, and the apply requests the page posts to it.
+class PageHost final : public toolkit::WindowImplBase {
+public:
+    [[nodiscard]] std::string_view GetWindowClassName() const override { return "PageHost"; }
+    [[nodiscard]] std::string_view GetSkinFile() const override { return "main.xml"; }
+
+    int applyRequests = 0;
+
+protected:
+    void HandleCustomMessage(const platform::Message& message, bool& handled) override {
+        if (message.id == kApplyRequestMessage) {
+            ++applyRequests;
+            handled = true;
+        }
+    }
+};
+
+// Starts nothing; keeps what it was asked to start, and fails when told to.
+class RecordingStarter final : public platform::ProgramStarter {
+public:
+    explicit RecordingStarter(std::vector<std::vector<std::string>>& started, bool fails)
+        : started_(started), fails_(fails) {}
+    bool StartDetached(const std::vector<std::string>& command, std::string& error) override {
+        started_.push_back(command);
+        if (fails_) {
+            error = command.front() + ": No such file or directory";
+        }
+        return !fails_;
+    }
+
+private:
+    std::vector<std::vector<std::string>>& started_;
+    bool fails_;
+};
+
+std::unique_ptr<ProfileRecord> DefaultProfile(std::u16string_view name) {
+    auto profile = std::make_unique<ProfileRecord>();
+    ApplyDefaults(*profile);
+    WriteTextField(profile->name, name);
+    return profile;
+}
+
+class ProfileListTest : public test::ShippedToolkitTest {
+protected:
+    void SetUp() override {
+        ShippedToolkitTest::SetUp();
+        ASSERT_TRUE(host_.Create(toolkit_, nullptr));
+        host_.AddVirtualWindow(std::string(CMS_1_Page::kVirtualWindow), page_);
+        page_.Attach(host_, hookTable_, test::XkbLayout("us"));
+        page_.Init(data_ / "no-libraries");
+    }
+
+    void TearDown() override { host_.RemoveVirtualWindow(CMS_1_Page::kVirtualWindow); }
+
+    // Stores profiles of these names with the current one at current, and starts the page on them.
+    void Start(const std::vector<std::u16string>& names, std::size_t current) {
+        storage::ProfileList profiles;
+        for (const std::u16string& name : names) {
+            profiles.Append(DefaultProfile(name));
+        }
+        profiles.Select(current);
+        std::string error;
+        ASSERT_TRUE(storage::ProfileStore(data_.path()).SaveProfileStore(profiles, error)) << error;
+        page_.LoadPageData(data_.path());
+        loop_.RunPending();
+        host_.applyRequests = 0;
+    }
+
+    [[nodiscard]] toolkit::List& List() { return *host_.FindControl<toolkit::List>("ms_1_list_profile"); }
+
+    [[nodiscard]] std::vector<std::string> Rows() {
+        std::vector<std::string> texts;
+        for (int row = 0; row < List().RowCount(); ++row) {
+            texts.push_back(List().Row(row)->Text());
+        }
+        return texts;
+    }
+
+    [[nodiscard]] std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (std::size_t index = 0; index < page_.Profiles().Size(); ++index) {
+            names.push_back(ToUtf8(storage::NameOf(page_.Profiles().At(index))));
+        }
+        return names;
+    }
+
+    [[nodiscard]] storage::ProfileList Stored() const {
+        storage::ProfileList stored;
+        storage::ProfileStore(data_.path()).LoadProfileStore(stored, u"Profile");
+        return stored;
+    }
+
+    // Runs what the page posted until the store holds names with the current one at current;
+    // the apply worker saves it on its own thread.
+    bool StoreBecomes(const std::vector<std::string>& names, std::size_t current) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            loop_.RunPending();
+            const storage::ProfileList stored = Stored();
+            std::vector<std::string> storedNames;
+            for (std::size_t index = 0; index < stored.Size(); ++index) {
+                storedNames.push_back(ToUtf8(storage::NameOf(stored.At(index))));
+            }
+            if (storedNames == names && stored.CurrentIndex() == current) {
+                return true;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+
+    // The current profile is the selected row's, goes whole with the apply that was requested.
+    void ExpectSwitchedTo(std::size_t index) {
+        loop_.RunPending();
+        EXPECT_EQ(List().SelectedIndex(), static_cast<int>(index));
+        EXPECT_EQ(page_.Profiles().CurrentIndex(), index);
+        EXPECT_EQ(page_.CurrentProfile(), &page_.Profiles().At(index));
+        EXPECT_TRUE(page_.FullApplyPending());
+        EXPECT_EQ(host_.applyRequests, 1);
+    }
+
+    // Answers the next message box with OK (or cancel), keeping its text.
+    void AnswerMessage(bool ok = true) {
+        screen_.AnswerNextModal([this, ok](toolkit::WindowImplBase& box) {
+            messages_.push_back(user_.TextOf(box, "warning"));
+            user_.Click(box, ok ? "btn_ok" : "btn_cancel");
+        });
+    }
+
+    // Answers the next name dialog: each name is typed and confirmed in turn (a refused one
+    // opens a message box, answered here), the title it showed is kept.
+    void AnswerNameDialog(const std::vector<std::string>& names) {
+        screen_.AnswerNextModal([this, names](toolkit::WindowImplBase& dialog) {
+            nameDialogTitle_ = user_.TextOf(dialog, "title_string");
+            for (const std::string& name : names) {
+                user_.TypeText(dialog, "edit_name", name);
+                user_.Click(dialog, "btn_ok");
+                stillOpen_.push_back(dialog.IsOpen());
+            }
+        });
+        for (std::size_t refused = 1; refused < names.size(); ++refused) {
+            AnswerMessage();
+        }
+    }
+
+    [[nodiscard]] std::string Text(const char* key) { return toolkit_.GetResources().Text(key); }
+
+    test::TempDir data_;
+    macros::HookFunctionTable hookTable_;
+    PageHost host_;
+    CMS_1_Page page_;
+    std::vector<std::string> messages_;
+    std::string nameDialogTitle_;
+    std::vector<bool> stillOpen_;
+};
+
+TEST_F(ProfileListTest, TheFirstNotificationAfterStartUpOnlyClearsTheGuard) {
+    Start({u"Work", u"Game"}, 1);
+    EXPECT_EQ(host_.applyRequests, 0) << "the start-up selection applies nothing";
+    EXPECT_EQ(List().SelectedIndex(), 1);
+    EXPECT_EQ(page_.CurrentProfile(), &page_.Profiles().At(1));
+
+    user_.PickRow(host_, "ms_1_list_profile", 0);  // the user's first choice is not swallowed
+    ExpectSwitchedTo(0);
+}
+
+TEST_F(ProfileListTest, AddAsksForAFreeNameAppendsTheProfileAndSwitchesToIt) {
+    Start({u"Work", u"Game"}, 0);
+    page_.CurrentProfile()->dpiStage = 6;  // an edit of Work, not applied
+    AnswerNameDialog({"", "game", "Play"});
+    user_.Click(host_, "ms_1_profile_add_btn");
+
+    EXPECT_EQ(nameDialogTitle_, Text("profile_name_1_text"));
+    EXPECT_THAT(messages_, ElementsAre(Text("warn_name_1_text"), Text("warn_name_2_text")));
+    EXPECT_THAT(stillOpen_, ElementsAre(true, true, ::testing::_)) << "a refused name keeps the dialog open";
+    EXPECT_THAT(Rows(), ElementsAre("Work", "Game", "Play"));
+    ExpectSwitchedTo(2);
+    const auto fresh = DefaultProfile(u"Play");
+    EXPECT_EQ(std::memcmp(&page_.Profiles().At(2), fresh.get(), sizeof(ProfileRecord)), 0);
+    EXPECT_TRUE(StoreBecomes({"Work", "Game", "Play"}, 2)) << "kept without a mouse to apply to";
+}
+
+TEST_F(ProfileListTest, ACancelledNameDialogChangesNothing) {
+    Start({u"Work"}, 0);
+    for (const char* button : {"btn_cancel", "btn_exit"}) {
+        screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) {
+            user_.TypeText(dialog, "edit_name", "Play");
+            user_.Click(dialog, button);
+        });
+        user_.Click(host_, "ms_1_profile_add_btn");
+        screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) { user_.Click(dialog, button); });
+        user_.Click(host_, "ms_1_profile_rename_btn");
+    }
+    loop_.RunPending();
+    EXPECT_THAT(Names(), ElementsAre("Work"));
+    EXPECT_THAT(Rows(), ElementsAre("Work"));
+    EXPECT_EQ(host_.applyRequests, 0);
+}
+
+TEST_F(ProfileListTest, ANameLongerThanTheFieldIsCutToIt) {
+    Start({u"Work"}, 0);
+    const std::string typed(150, 'n');
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) {
+        dialog.FindControl<toolkit::Edit>("edit_name")->SetText(typed);  // past the edit's own limit
+        user_.Click(dialog, "btn_ok");
+    });
+    user_.Click(host_, "ms_1_profile_add_btn");
+    loop_.RunPending();
+    EXPECT_EQ(Names().back(), std::string(99, 'n'));
+}
+
+struct DeleteCase {
+    const char* name;
+    std::size_t current;
+    std::vector<std::string> left;
+    std::size_t selected;
+};
+
+void PrintTo(const DeleteCase& deletion, std::ostream* out) { *out << deletion.name; }
+
+class ProfileDeleteTest : public ProfileListTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(ProfileDeleteTest, DeletesTheCurrentProfileAndSwitchesToItsNeighbour) {
+    const DeleteCase& deletion = GetParam();
+    Start({u"Work", u"Game", u"Play"}, deletion.current);
+    AnswerMessage();
+    user_.Click(host_, "ms_1_profile_delete_btn");
+    EXPECT_THAT(messages_, ElementsAre(Text("delete_profile_text")));
+    EXPECT_EQ(Names(), deletion.left);
+    EXPECT_EQ(Rows(), deletion.left);
+    ExpectSwitchedTo(deletion.selected);
+    EXPECT_TRUE(StoreBecomes(deletion.left, deletion.selected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileDeleteTest,
+                         ::testing::Values(DeleteCase{"Last", 2, {"Work", "Game"}, 1},
+                                           DeleteCase{"First", 0, {"Game", "Play"}, 0},
+                                           DeleteCase{"Middle", 1, {"Work", "Play"}, 1}));
+
+TEST_F(ProfileListTest, DeleteKeepsTheLastProfileAndACancelledDeleteChangesNothing) {
+    Start({u"Work"}, 0);
+    AnswerMessage();
+    user_.Click(host_, "ms_1_profile_delete_btn");
+    EXPECT_THAT(messages_, ElementsAre(Text("one_profile_text")));
+    EXPECT_THAT(Names(), ElementsAre("Work"));
+
+    Start({u"Work", u"Game"}, 1);
+    AnswerMessage(false);
+    user_.Click(host_, "ms_1_profile_delete_btn");
+    loop_.RunPending();
+    EXPECT_THAT(Names(), ElementsAre("Work", "Game"));
+    EXPECT_EQ(host_.applyRequests, 0);
+}
+
+TEST_F(ProfileListTest, RenameRefusesTheOwnNameInAnyCaseAndIsStoredAtOnceWithoutAMouse) {
+    Start({u"Work", u"Game"}, 0);
+    AnswerNameDialog({"WORK", "Office"});
+    user_.Click(host_, "ms_1_profile_rename_btn");
+    EXPECT_EQ(nameDialogTitle_, Text("profile_name_2_text"));
+    EXPECT_THAT(messages_, ElementsAre(Text("warn_name_2_text")));
+    EXPECT_THAT(Rows(), ElementsAre("Office", "Game"));
+    EXPECT_THAT(Names(), ElementsAre("Office", "Game"));
+    EXPECT_TRUE(StoreBecomes({"Office", "Game"}, 0));
+    EXPECT_EQ(host_.applyRequests, 0) << "a name is not the mouse's";
+}
+
+TEST_F(ProfileListTest, RestoreKeepsTheNameAndTheMovementModeAndAppliesTheRest) {
+    Start({u"Work"}, 0);
+    ProfileRecord& work = *page_.CurrentProfile();
+    work.moveMode = 1;
+    work.dpiStage = 5;
+    work.lightMode = 2;
+    work.buttons[3].assignment = kKindMacro;
+    for (const char* button : {"ms_1_profile_reset_btn", "ms_1_btn_reset"}) {
+        AnswerMessage();
+        user_.Click(host_, button);
+        EXPECT_EQ(messages_.back(), Text("restore_text"));
+        auto expected = DefaultProfile(u"Work");
+        expected->moveMode = 1;
+        EXPECT_EQ(std::memcmp(page_.CurrentProfile(), expected.get(), sizeof(ProfileRecord)), 0) << button;
+        EXPECT_TRUE(host_.FindControl<toolkit::Option>("ms_1_option_dpi_step_2")->IsSelected()) << "shown";
+        ExpectSwitchedTo(0);
+        host_.applyRequests = 0;
+        work.dpiStage = 5;
+    }
+}
+
+class ProfileExchangeTest : public ProfileListTest {
+protected:
+    // Chooses file in the next file dialog.
+    void Choose(const std::filesystem::path& file) {
+        screen_.AnswerNextFileDialog([file](const toolkit::FileDialogRequest&) { return file; });
+    }
+
+    test::TempDir files_;
+};
+
+TEST_F(ProfileExchangeTest, AnExportedProfileComesBackUnderAFreeNameWithItsMacros) {
+    Start({u"Work", u"Game"}, 1);
+    ProfileRecord& game = *page_.CurrentProfile();
+    game.dpiStage = 4;  // not applied: the export takes the profile as it is
+    game.buttons[2].assignment = kKindMacro;
+    WriteTextField(game.buttons[2].macroName, u"Dash");
+    game.buttons[2].macroEventCount = 2;
+
+    Choose(files_ / "game.pro");
+    user_.Click(host_, "ms_1_profile_export_btn");
+    const auto exported = ImageOf(game);
+    const std::vector<std::byte> expected(exported.begin(), exported.end());
+    std::string error;
+    EXPECT_EQ(storage::ReadFileBytes(files_ / "game.pro", 2 * sizeof(ProfileRecord), error), expected) << error;
+
+    Choose(files_ / "game.pro");
+    user_.Click(host_, "ms_1_profile_import_btn");
+    EXPECT_THAT(screen_.ModalHistory(), IsEmpty()) << "success is not announced";
+    const std::vector<toolkit::FileDialogRequest>& dialogs = screen_.FileDialogHistory();
+    ASSERT_EQ(dialogs.size(), 2U);
+    EXPECT_EQ(dialogs[0].purpose, toolkit::FileDialogRequest::Purpose::Save);
+    EXPECT_EQ(dialogs[0].filterDescription, "Profile file");
+    EXPECT_EQ(dialogs[0].defaultSuffix, "pro");
+    EXPECT_EQ(dialogs[1].purpose, toolkit::FileDialogRequest::Purpose::Open);
+
+    EXPECT_THAT(Rows(), ElementsAre("Work", "Game", "Game_1"));
+    ExpectSwitchedTo(2);
+    const ProfileRecord& copy = page_.Profiles().At(2);
+    EXPECT_EQ(copy.dpiStage, 4);
+    ASSERT_EQ(page_.Macros().Size(), 1U);
+    EXPECT_EQ(ToUtf8(storage::NameOf(page_.Macros().At(0))), "Dash");
+    EXPECT_EQ(copy.buttons[2].macroIndex, 0);
+    storage::MacroLibrary library;
+    storage::MacroLibraryStore(data_.path()).LoadMacroLibrary(library);
+    EXPECT_EQ(library.Size(), 1U) << "the library is saved with the import";
+    EXPECT_TRUE(StoreBecomes({"Work", "Game", "Game_1"}, 2)) << "and so is the store";
+}
+
+TEST_F(ProfileExchangeTest, AnImportThatCannotBeKeptChangesNothingAndSaysWhy) {
+    Start({u"Work"}, 0);
+    std::string error;
+    ASSERT_TRUE(storage::ExportProfile(*DefaultProfile(u"Game"), files_ / "game.pro", error)) << error;
+    const auto storeSize = std::filesystem::file_size(data_ / "ms_1" / "pro.data");
+    AnswerMessage();
+    Choose(files_ / "game.pro");
+    {
+        const test::FileSizeLimit fullDisk(storeSize);  // the store cannot grow
+        user_.Click(host_, "ms_1_profile_import_btn");
+    }
+    ASSERT_EQ(messages_.size(), 1U);
+    EXPECT_THAT(messages_[0], HasSubstr(Text("import_failed_text") + "\n"));
+    EXPECT_THAT(messages_[0], HasSubstr(std::strerror(EFBIG)));
+    EXPECT_THAT(Names(), ElementsAre("Work"));
+    EXPECT_THAT(Rows(), ElementsAre("Work"));
+    EXPECT_EQ(page_.Profiles().CurrentIndex(), 0U);
+    EXPECT_EQ(Stored().Size(), 1U);
+    loop_.RunPending();
+    EXPECT_EQ(host_.applyRequests, 0);
+}
+
+TEST_F(ProfileExchangeTest, AFullListTakesNoNewProfile) {
+    Start(std::vector<std::u16string>(storage::kMaxStoredProfiles, u"Work"), 0);
+    std::string error;
+    ASSERT_TRUE(storage::ExportProfile(*DefaultProfile(u"Game"), files_ / "game.pro", error)) << error;
+    AnswerMessage();
+    user_.Click(host_, "ms_1_profile_add_btn");
+    AnswerMessage();
+    Choose(files_ / "game.pro");
+    user_.Click(host_, "ms_1_profile_import_btn");
+    ASSERT_EQ(messages_.size(), 2U);
+    EXPECT_EQ(messages_[0], Text("profile_limit_text"));
+    EXPECT_THAT(messages_[1], HasSubstr(Text("import_failed_text")));
+    EXPECT_EQ(page_.Profiles().Size(), storage::kMaxStoredProfiles);
+    EXPECT_EQ(List().RowCount(), static_cast<int>(storage::kMaxStoredProfiles));
+}
+
+struct MouseSettingsCase {
+    const char* desktop;
+    bool startFails;
+    std::vector<std::vector<std::string>> started;
+    const char* messageKey;  // null: no message
+};
+
+void PrintTo(const MouseSettingsCase& row, std::ostream* out) { *out << row.desktop; }
+
+class SystemMouseSettingsTest : public ProfileListTest, public ::testing::WithParamInterface<MouseSettingsCase> {};
+
+TEST_P(SystemMouseSettingsTest, OpensTheDesktopsOwnSettingsOrSaysWhyNot) {
+    const MouseSettingsCase& row = GetParam();
+    const test::ScopedEnvironmentVariable desktop("XDG_CURRENT_DESKTOP", row.desktop);
+    const test::ScopedEnvironmentVariable session("DESKTOP_SESSION", "");
+    std::vector<std::vector<std::string>> started;
+    page_.SetProgramStarter(std::make_unique<RecordingStarter>(started, row.startFails));
+    Start({u"Work"}, 0);
+    if (row.messageKey != nullptr) {
+        AnswerMessage();
+    }
+    user_.Click(host_, "ms_1_check_mouse_attribute");  // opens the section
+    user_.Click(host_, "ms_1_btn_mouse_attribute");
+    EXPECT_EQ(started, row.started);
+    if (row.messageKey != nullptr) {
+        ASSERT_EQ(messages_.size(), 1U);
+        EXPECT_THAT(messages_[0], HasSubstr(Text(row.messageKey)));
+    }
+    EXPECT_EQ(screen_.PendingAnswers(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, SystemMouseSettingsTest,
+    ::testing::Values(MouseSettingsCase{"XFCE", false, {{"xfce4-mouse-settings"}}, nullptr},
+                      MouseSettingsCase{"KDE", true, {{"systemsettings", "kcm_mouse"}}, "mouse_settings_failed_text"},
+                      MouseSettingsCase{"Hyprland", false, {}, "no_mouse_settings_text"}));
+
+}  // namespace
+}  // namespace orvex::ui

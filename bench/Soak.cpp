@@ -88,6 +88,7 @@ public:
         while (Clock::now() < end) {
             Act();
             RunFor(std::chrono::milliseconds(Between(0, 300)));
+            NoteNotConfirmedShown();
             if (Clock::now() >= nextCheckpoint) {
                 Checkpoint();
                 nextCheckpoint = Clock::now() + kCheckpointInterval;
@@ -255,6 +256,15 @@ private:
         }
     }
 
+    // Counts the times the page starts saying that the mouse did not confirm the change.
+    void NoteNotConfirmedShown() {
+        const bool shown = window_.FindControl("ms_1_label_not_confirmed")->IsVisible();
+        if (shown && !notConfirmedShown_) {
+            Note("times the page said not confirmed");
+        }
+        notConfirmedShown_ = shown;
+    }
+
     struct PageState {
         bool applying = false;
         bool notConfirmed = false;
@@ -319,6 +329,7 @@ private:
     bool wiredPlugged_ = true;
     bool receiverPlugged_ = true;
     bool silent_ = false;
+    bool notConfirmedShown_ = false;
 };
 
 }  // namespace

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "device/model/ProfileRecord.h"
 
 namespace orvex::ui {
 
@@ -18,5 +21,9 @@ std::span<const AssignMenuItem> AssignMenuItems();
 // The kind a menu item chooses, its name compared ignoring letter case; any other name chooses
 // the left click.
 std::uint8_t KindOfMenuItem(std::string_view itemName);
+
+// The rule that a mouse keeps a left click: whether buttons 0..15 of profile still hold one when
+// button (0-based) takes kind.
+bool KeepsALeftClick(const ProfileRecord& profile, std::size_t button, std::uint8_t kind);
 
 }  // namespace orvex::ui

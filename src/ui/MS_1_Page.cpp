@@ -13,6 +13,10 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
+#include "storage/MacroButtons.h"
+#include "ui/ButtonAssignment.h"
+#include "ui/MS_1_Macro.h"
+#include "ui/MsgWnd.h"
 #include "ui/PageView.h"
 #include "ui/PageControlNames.h"
 #include "ui/PostedApplyUi.h"
@@ -49,6 +53,8 @@ void CMS_1_Page::Attach(toolkit::WindowImplBase& window, const macros::HookFunct
     hookTable_ = &hookTable;
     keyboardLayout_ = &keyboardLayout;
     controls_ = std::make_unique<SettingsControls>(window, session_, View(), [this] { RefreshPage(); });
+    assignment_ = std::make_unique<ButtonAssignment>(window, session_, macros_, hookTable, keyboardLayout,
+                                                     [this] { controls_->RequestApply(); });
 }
 
 // The worker runs before the driver libraries are loaded; it is handed no apply before Init has
@@ -67,6 +73,7 @@ void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory, BluetoothSy
 }
 
 void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
+    dataDirectory_ = dataDirectory;
     profileStore_ = std::make_unique<storage::ProfileStore>(dataDirectory);
     macroStore_ = std::make_unique<storage::MacroLibraryStore>(dataDirectory);
     const std::string& addProfileText = window_->GetToolkit().GetResources().Text("add_profile_text");
@@ -124,8 +131,15 @@ void CMS_1_Page::RefreshPage() {
     }
 }
 
-// The button assignment menu fills this.
-void CMS_1_Page::OnAssignMenuCommand(std::string_view /*itemName*/) {}
+void CMS_1_Page::OnAssignMenuCommand(std::string_view itemName) {
+    if (assignment_ != nullptr) {
+        assignment_->OnMenuCommand(itemName);
+    }
+}
+
+std::size_t CMS_1_Page::MenuButtonIndex() const { return assignment_ != nullptr ? assignment_->MenuButtonIndex() : 0; }
+
+const toolkit::MenuWindow* CMS_1_Page::AssignMenu() const { return assignment_ != nullptr ? assignment_->Menu() : nullptr; }
 
 const toolkit::NotificationMap<CMS_1_Page>& CMS_1_Page::MessageMap() {
     namespace notify = toolkit::notify;
@@ -232,11 +246,43 @@ void CMS_1_Page::SelectProfile(int row) {
     }
 }
 
-// The button assignment menu fills this.
-void CMS_1_Page::OpenAssignMenu(std::size_t /*keyButton*/) {}
+void CMS_1_Page::OpenAssignMenu(std::size_t keyButton) { assignment_->OpenMenu(keyButton); }
 
-// The macro editor fills this.
-void CMS_1_Page::OpenMacroEditor() {}
+void CMS_1_Page::OpenMacroEditor() {
+    if (macroStore_ == nullptr) {
+        return;
+    }
+    CMS_1_Macro editor(macros_, *macroStore_, *hookTable_, *keyboardLayout_, dataDirectory_);
+    ShowModalDialog(*window_, editor);
+    RelinkMacroButtons();
+}
+
+// Every profile's macro buttons follow the edited library by name. Changed profiles are saved;
+// a changed current profile is shown and applied.
+void CMS_1_Page::RelinkMacroButtons() {
+    bool touched = false;
+    bool currentTouched = false;
+    {
+        const ProfileSession::Access access = session_.Lock();
+        for (std::size_t index = 0; index < profiles_.Size(); ++index) {
+            ProfileRecord& profile = profiles_.At(index);
+            if (storage::RelinkMacroButtons(profile, macros_)) {
+                touched = true;
+                currentTouched = currentTouched || &profile == access.Current();
+            }
+        }
+    }
+    if (currentTouched) {
+        const PageView view = View();
+        for (std::size_t entry = 0; entry < kMouseButtonCount; ++entry) {
+            view.ShowButtonLabel(*CurrentProfile(), entry);
+        }
+        controls_->RequestApply();
+    }
+    if (touched) {
+        session_.RequestSaveStore();
+    }
+}
 
 // The page runs no control timers and has no hover behaviour.
 void CMS_1_Page::OnTimer(const toolkit::Notification& /*notification*/) {}

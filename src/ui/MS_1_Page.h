@@ -29,11 +29,13 @@ class KeyboardLayout;
 }
 
 namespace orvex::toolkit {
+class MenuWindow;
 class WindowImplBase;
 }
 
 namespace orvex::ui {
 
+class ButtonAssignment;
 class PageView;
 class PostedApplyUi;
 class SettingsControls;
@@ -90,6 +92,9 @@ public:
     [[nodiscard]] platform::ThreadQueue& ApplyQueue() { return applyQueue_; }
 
     [[nodiscard]] const macros::HookFunctionTable* HookTable() const { return hookTable_; }
+    // The key button whose assignment menu was opened last (0-based), and that menu.
+    [[nodiscard]] std::size_t MenuButtonIndex() const;
+    [[nodiscard]] const toolkit::MenuWindow* AssignMenu() const;
     [[nodiscard]] const storage::ProfileList& Profiles() const { return profiles_; }
     [[nodiscard]] const storage::MacroLibrary& Macros() const { return macros_; }
     // The profile the controls edit (the selected one of the list); null before LoadPageData.
@@ -117,6 +122,7 @@ private:
     void RunProfileCommand(ProfileCommand command);
     void OpenAssignMenu(std::size_t keyButton);
     void OpenMacroEditor();
+    void RelinkMacroButtons();
     void SelectProfile(int row);
 
     void SaveProfileStore();
@@ -131,6 +137,8 @@ private:
     std::unique_ptr<platform::ProgramStarter> programs_ = std::make_unique<platform::SystemProgramStarter>();
     platform::ThreadQueue applyQueue_;
 
+    // Where the stores live; the macro files' dialogs start there.
+    std::filesystem::path dataDirectory_;
     std::unique_ptr<storage::ProfileStore> profileStore_;
     std::unique_ptr<storage::MacroLibraryStore> macroStore_;
     storage::ProfileList profiles_;
@@ -142,6 +150,7 @@ private:
 
     // Created by Attach.
     std::unique_ptr<SettingsControls> controls_;
+    std::unique_ptr<ButtonAssignment> assignment_;
     // Created by Init. The worker is stopped before the sender it calls goes.
     std::unique_ptr<MouseConnection> mouse_;
     std::unique_ptr<PostedApplyUi> applyUi_;

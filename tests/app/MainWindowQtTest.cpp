@@ -7,13 +7,16 @@
 #include <QAccessibleInterface>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,6 +40,7 @@
 #include "support/TempDir.h"
 #include "support/XkbLayouts.h"
 #include "toolkit/Containers.h"
+#include "toolkit/MenuWindow.h"
 #include "toolkit/ResourceManager.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
@@ -99,6 +103,64 @@ protected:
         return *widget;
     }
 
+    template <class Widget>
+    Widget& WidgetIn(toolkit::WindowImplBase& window, std::string_view name) {
+        screen_.Flush();
+        const toolkit::Control* control = window.FindControl(name);
+        EXPECT_NE(control, nullptr) << name;
+        auto* widget = control != nullptr ? dynamic_cast<Widget*>(screen_.WidgetOf(*control)) : nullptr;
+        EXPECT_NE(widget, nullptr) << name;
+        return *widget;
+    }
+
+    // Opens key button keyButton's menu and picks the item showing text, in a submenu or not.
+    void PickFromButtonMenu(int keyButton, const QString& text) {
+        QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_btn_key_" + std::to_string(keyButton)), Qt::LeftButton);
+        const toolkit::MenuWindow* menu = window_->Page().AssignMenu();
+        ASSERT_NE(menu, nullptr);
+        QMenu* popup = screen_.MenuOf(*menu);
+        ASSERT_NE(popup, nullptr);
+        for (QAction* action : popup->findChildren<QAction*>()) {
+            if (action->text() == text && action->menu() == nullptr) {
+                action->trigger();
+                return;
+            }
+        }
+        FAIL() << "no item " << text.toStdString();
+    }
+
+    // Acts on the modal window of class className once it runs: the click that opens it waits in
+    // its loop meanwhile.
+    void WhenModal(std::string_view className, std::function<void(toolkit::WindowImplBase&)> act) {
+        auto* poll = new QTimer(screen_.WidgetOf(*window_));
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, className, act = std::move(act)] {
+            for (toolkit::WindowImplBase* open : toolkit_.Windows()) {
+                if (open->GetWindowClassName() == className && open->IsModal()) {
+                    poll->stop();
+                    poll->deleteLater();
+                    act(*open);
+                    return;
+                }
+            }
+        });
+        poll->start(5);
+    }
+
+    // Clicks row of the list called name in window.
+    void ClickRow(toolkit::WindowImplBase& window, std::string_view name, int row) {
+        screen_.Flush();
+        auto* list = window.FindControl<toolkit::List>(name);
+        ASSERT_NE(list, nullptr) << name;
+        ASSERT_NE(list->Row(row), nullptr) << name << " row " << row;
+        QTest::mouseClick(screen_.WidgetOf(*list->Row(row)), Qt::LeftButton);
+    }
+
+    // The first apply after the start sends every section; after it only changes go out.
+    void ApplyEverything() {
+        QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_apply_btn"), Qt::LeftButton);
+        ASSERT_TRUE(WaitForReports(5));
+    }
+
     [[nodiscard]] std::vector<int> SentCommands() const { return Commands(mouse_.LogLines()); }
     bool WaitForReports(std::size_t count) {
         return WaitUntil([&] { return mouse_.LogLines().size() >= count; });
@@ -153,6 +215,96 @@ TEST_F(MainWindowQtTest, WhatTheUserDoesReachesTheMouse) {
     EXPECT_EQ(mouse_.LogLines().size(), 7U) << "nothing sent";
 }
 
+TEST_F(MainWindowQtTest, ButtonsTakeTheirFunctionsFromTheMenuAndTheKeyCombinationDialog) {
+    ApplyEverything();
+    PickFromButtonMenu(4, "Middle Click");
+    ASSERT_TRUE(WaitForReports(6));
+    Settle();
+    EXPECT_THAT(SentCommands(), ElementsAre(0x0C, 0x04, 0x05, 0x06, 0x08, 0x08));
+    const ProfileRecord& current = *window_->Page().CurrentProfile();
+    EXPECT_EQ(current.buttons[3].assignment, 3);
+    EXPECT_EQ(WidgetNamed<QPushButton>("ms_1_btn_key_4").text(), "Middle Click");
+    EXPECT_EQ(mouse_.Compare(current), "ok");
+
+    WhenModal("ShortcutWnd", [this](toolkit::WindowImplBase& dialog) {
+        QTest::mouseClick(&WidgetIn<QAbstractButton>(dialog, "check_flag_1"), Qt::LeftButton);
+        QTest::mouseClick(&WidgetIn<QAbstractButton>(dialog, "check_flag_2"), Qt::LeftButton);
+        auto& key = WidgetIn<QLineEdit>(dialog, "edit_key");
+        QTest::mouseClick(&key, Qt::LeftButton);
+        // As X11 and Wayland deliver the K key: with its xkb key code.
+        constexpr quint32 kXkbKeycodeK = 45;
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_K, Qt::NoModifier, kXkbKeycodeK, 0, 0, "k");
+            QCoreApplication::sendEvent(key.window()->windowHandle(), &event);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return key.text() == "K"; }));
+        QTest::mouseClick(&WidgetIn<QPushButton>(dialog, "btn_ok"), Qt::LeftButton);
+    });
+    PickFromButtonMenu(5, "Key Combination");
+    ASSERT_TRUE(WaitForReports(7));
+    Settle();
+    EXPECT_THAT(SentCommands(), ElementsAre(0x0C, 0x04, 0x05, 0x06, 0x08, 0x08, 0x08));
+    EXPECT_EQ(current.buttons[4].assignment, kKindShortcut);
+    EXPECT_EQ(current.buttons[4].shortcutModifiers, kModifierCtrl | kModifierShift);
+    EXPECT_EQ(current.buttons[4].shortcutKey, 14);
+    EXPECT_EQ(WidgetNamed<QPushButton>("ms_1_btn_key_5").text(), "Ctrl+Shift+K");
+    EXPECT_EQ(mouse_.Compare(current), "ok");
+}
+
+// A macro made in the editor with its own controls (a left and a right click inserted, the
+// second turned into a middle click), then given to button 6 to repeat until pressed again.
+TEST_F(MainWindowQtTest, AMacroMadeInTheEditorReachesItsButton) {
+    ApplyEverything();
+    WhenModal("MS_1_Macro", [this](toolkit::WindowImplBase& editor) {
+        const auto click = [&](std::string_view name) {
+            QTest::mouseClick(&WidgetIn<QAbstractButton>(editor, name), Qt::LeftButton);
+        };
+        click("ms_1_macro_add_btn");
+        click("ms_1_macro_insert_mouse_btn");
+        click("ms_1_macro_key1_btn");
+        click("ms_1_macro_key2_btn");
+        ClickRow(editor, "ms_1_macro_action_list", 2);
+        click("ms_1_macro_action_edit_check");
+        auto& combo = WidgetIn<QComboBox>(editor, "ms_1_macro_mouse_action_combo");
+        combo.setFocus();
+        QTest::keyClick(&combo, Qt::Key_Down);
+        ClickRow(editor, "ms_1_macro_action_list", 3);
+        combo.setFocus();
+        QTest::keyClick(&combo, Qt::Key_Down);
+        click("btn_exit");
+    });
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_btn_macro"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return window_->Page().Macros().Size() == 1; }));
+    const MacroRecord& made = window_->Page().Macros().At(0);
+    ASSERT_EQ(made.eventCount, 4);
+    EXPECT_EQ(made.events[0].code, 241);
+    EXPECT_EQ(made.events[2].code, 243);
+    EXPECT_EQ(made.events[3].code, 243);
+    EXPECT_EQ(made.events[3].action, kActionReleased);
+
+    WhenModal("MS_1_SelectMacro", [this](toolkit::WindowImplBase& dialog) {
+        ClickRow(dialog, "list_macro", 0);
+        auto& loops = WidgetIn<QLineEdit>(dialog, "edit_loop_time");
+        QTest::mouseClick(&loops, Qt::LeftButton);
+        QTest::keyClick(&loops, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&loops, "3");
+        QTest::mouseClick(&WidgetIn<QAbstractButton>(dialog, "repeat_3"), Qt::LeftButton);
+        QTest::mouseClick(&WidgetIn<QPushButton>(dialog, "btn_ok"), Qt::LeftButton);
+    });
+    PickFromButtonMenu(6, "Macro");
+    const ProfileRecord& current = *window_->Page().CurrentProfile();
+    ASSERT_TRUE(WaitUntil([&] { return mouse_.Compare(current) == "ok" && current.buttons[5].assignment == kKindMacro; }));
+    EXPECT_EQ(current.buttons[5].macroRepeatMode, 2);
+    EXPECT_EQ(current.buttons[5].macroLoopCount, 3);
+    EXPECT_EQ(current.buttons[5].macroEventCount, 4);
+    Settle();
+    const std::vector<int> sent = SentCommands();
+    ASSERT_GT(sent.size(), 6U);
+    EXPECT_EQ(sent[5], 0x08);
+    EXPECT_THAT(std::vector<int>(sent.begin() + 6, sent.end()), ::testing::Each(0x09));
+    EXPECT_EQ(WidgetNamed<QPushButton>("ms_1_btn_key_6").text(), "Macro: Macro1");
+}
+
 // The interface of every widget below widget's, depth first.
 void CollectAccessible(QAccessibleInterface* interface, std::vector<QAccessibleInterface*>& all) {
     if (interface == nullptr) {
@@ -178,18 +330,13 @@ bool UserOperates(QAccessible::Role role) {
     }
 }
 
-TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControl) {
-    // Every section open, so that every control is in sight.
-    for (const char* section : {"ms_1_check_light", "ms_1_check_prate", "ms_1_check_mouse_attribute",
-                                "ms_1_check_power_setting", "ms_1_check_key_debounce", "ms_1_check_ripple_control",
-                                "ms_1_check_angle_snap"}) {
-        QTest::mouseClick(&WidgetNamed<QAbstractButton>(section), Qt::LeftButton);
-    }
-    screen_.Flush();
+// The names of the controls a user operates in window that assistive technology finds no name
+// for; operable counts the controls looked at.
+std::vector<std::string> UnnamedControls(QWidget* window, int& operable) {
     std::vector<QAccessibleInterface*> all;
-    CollectAccessible(QAccessible::queryAccessibleInterface(screen_.WidgetOf(*window_)), all);
+    CollectAccessible(QAccessible::queryAccessibleInterface(window), all);
     std::vector<std::string> unnamed;
-    int operable = 0;
+    operable = 0;
     for (QAccessibleInterface* interface : all) {
         if (!UserOperates(interface->role()) || interface->state().invisible) {
             continue;
@@ -199,8 +346,20 @@ TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControl) {
             unnamed.push_back(interface->object()->objectName().toStdString());
         }
     }
+    return unnamed;
+}
+
+TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControl) {
+    // Every section open, so that every control is in sight.
+    for (const char* section : {"ms_1_check_light", "ms_1_check_prate", "ms_1_check_mouse_attribute",
+                                "ms_1_check_power_setting", "ms_1_check_key_debounce", "ms_1_check_ripple_control",
+                                "ms_1_check_angle_snap"}) {
+        QTest::mouseClick(&WidgetNamed<QAbstractButton>(section), Qt::LeftButton);
+    }
+    screen_.Flush();
+    int operable = 0;
+    EXPECT_THAT(UnnamedControls(screen_.WidgetOf(*window_), operable), IsEmpty());
     EXPECT_GT(operable, 80);
-    EXPECT_THAT(unnamed, IsEmpty());
 
     const auto nameOf = [&](std::string_view control) {
         QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(&WidgetNamed<QWidget>(control));
@@ -221,6 +380,38 @@ TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControl) {
     EXPECT_EQ(nameOf("ms_1_slider_dpi_3"), "DPI 档位 3");
 }
 
+// The button menu's dialogs and the macro editor, each with every panel in sight.
+TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControlOfTheButtonDialogsAndTheMacroEditor) {
+    std::vector<std::string> unnamed;
+    std::vector<int> operable;
+    const auto check = [&](toolkit::WindowImplBase& dialog) {
+        screen_.Flush();
+        int count = 0;
+        for (const std::string& name : UnnamedControls(screen_.WidgetOf(dialog), count)) {
+            unnamed.push_back(std::string(dialog.GetWindowClassName()) + ": " + name);
+        }
+        operable.push_back(count);
+    };
+    WhenModal("MS_1_Macro", [&](toolkit::WindowImplBase& editor) {
+        check(editor);
+        QTest::mouseClick(&WidgetIn<QAbstractButton>(editor, "ms_1_macro_insert_mouse_btn"), Qt::LeftButton);
+        check(editor);
+        QTest::mouseClick(&WidgetIn<QPushButton>(editor, "btn_exit"), Qt::LeftButton);
+    });
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_btn_macro"), Qt::LeftButton);
+    for (const auto& [item, dialogClass] : {std::pair{"Key Combination", "ShortcutWnd"}, std::pair{"Macro", "MS_1_SelectMacro"}}) {
+        WhenModal(dialogClass, [&](toolkit::WindowImplBase& dialog) {
+            check(dialog);
+            QTest::mouseClick(&WidgetIn<QPushButton>(dialog, "btn_cancel"), Qt::LeftButton);
+        });
+        const std::size_t checked = operable.size() + 1;
+        PickFromButtonMenu(4, item);
+        ASSERT_TRUE(WaitUntil([&] { return operable.size() == checked; })) << dialogClass;
+    }
+    EXPECT_THAT(unnamed, IsEmpty());
+    EXPECT_THAT(operable, ::testing::Each(::testing::Gt(5)));
+}
+
 // The names in the profile store, and its current profile's position.
 std::pair<std::vector<std::string>, std::size_t> StoredProfiles(const std::filesystem::path& data) {
     storage::ProfileList stored;
@@ -234,29 +425,6 @@ std::pair<std::vector<std::string>, std::size_t> StoredProfiles(const std::files
 
 class MainWindowProfilesQtTest : public MainWindowQtTest {
 protected:
-    // Acts on the modal window of class className once it runs: the click that opens it waits in
-    // its loop meanwhile.
-    void WhenModal(std::string_view className, const std::function<void(toolkit::WindowImplBase&)>& act) {
-        QTimer::singleShot(10, [this, className = std::string(className), act] {
-            for (toolkit::WindowImplBase* window : toolkit_.Windows()) {
-                if (window->GetWindowClassName() == className && window->IsModal()) {
-                    screen_.Flush();
-                    act(*window);
-                    return;
-                }
-            }
-            WhenModal(className, act);
-        });
-    }
-
-    template <class Widget>
-    Widget& WidgetIn(toolkit::WindowImplBase& window, std::string_view name) {
-        screen_.Flush();
-        auto* widget = dynamic_cast<Widget*>(screen_.WidgetOf(*window.FindControl(name)));
-        EXPECT_NE(widget, nullptr) << name;
-        return *widget;
-    }
-
     void Click(toolkit::WindowImplBase& window, std::string_view button) {
         QTest::mouseClick(&WidgetIn<QPushButton>(window, button), Qt::LeftButton);
     }

@@ -19,39 +19,13 @@
 #include "toolkit/WindowImplBase.h"
 #include "ui/DpiColorWnd.h"
 #include "ui/MS_1_Page.h"
+#include "ui/PageWindow.h"
 #include "ui/WindowMessages.h"
 
 namespace orvex::ui {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The page's window as the main window routes it: apply requests (1541) are counted, timer
-// 513 turns into one, timer 514 is counted as a scroll.
-class PageWindow final : public toolkit::WindowImplBase {
-public:
-    [[nodiscard]] std::string_view GetWindowClassName() const override { return "PageWindow"; }
-    [[nodiscard]] std::string_view GetSkinFile() const override { return "main.xml"; }
-
-    int applyRequests = 0;
-    int scrolls = 0;
-
-protected:
-    void HandleCustomMessage(const platform::Message& message, bool& handled) override {
-        if (message.id == kApplyRequestMessage) {
-            ++applyRequests;
-            handled = true;
-        }
-    }
-    void OnTimer(platform::TimerId id) override {
-        KillTimer(id);
-        if (id == kDelayedApplyTimer) {
-            Handle()->PostMessage(kApplyRequestMessage);
-        } else if (id == kSettingsScrollTimer) {
-            ++scrolls;
-        }
-    }
-};
 
 class SettingsControlsTest : public test::ShippedToolkitTest {
 protected:
@@ -86,7 +60,8 @@ protected:
 
     test::TempDir data_;
     macros::HookFunctionTable hookTable_;
-    PageWindow window_;
+    // The page goes first: its menu closes while the window is still there.
+    PageWindow window_{page_};
     CMS_1_Page page_;
 };
 

@@ -19,6 +19,10 @@ constexpr std::int32_t kDefaultSecondStage = 1;
 
 }  // namespace
 
+std::uint8_t DefaultAssignment(std::size_t entry) {
+    return entry < kDefaultAssignments.size() ? kDefaultAssignments[entry] : kKindButtonOff;
+}
+
 void ApplyDpiDefaults(ProfileRecord& record) {
     record.dpiValue = kDefaultDpiValues;
     record.dpiValueSpare = kDefaultDpiValues;
@@ -58,7 +62,7 @@ void ApplyDefaults(ProfileRecord& record) {
     for (std::size_t entry = 0; entry < kMouseButtonCount; ++entry) {
         ButtonSlot& slot = record.buttons[entry];
         slot.buttonIndex = static_cast<std::uint8_t>(entry);
-        slot.assignment = kDefaultAssignments[entry];
+        slot.assignment = DefaultAssignment(entry);
         slot.reserved8 = kButtonReserved8Default;
         slot.macroIndex = -1;
         slot.reserved1076 = -1;

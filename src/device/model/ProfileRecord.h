@@ -150,6 +150,9 @@ static_assert(offsetof(ProfileRecord, buttons) == 2464);
 // that have no factory value, so that a reset keeps them; a new record is zero-filled first.
 void ApplyDefaults(ProfileRecord& record);
 
+// The factory function of button entry (0-based); entries past the mouse's buttons are off.
+std::uint8_t DefaultAssignment(std::size_t entry);
+
 // Writes the factory DPI stages (values, spare values, enabled flags, colours) and selects
 // the second stage; the DPI reset of the page restores exactly this part.
 void ApplyDpiDefaults(ProfileRecord& record);

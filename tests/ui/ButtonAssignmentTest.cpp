@@ -1,0 +1,407 @@
+// The button assignment menu as a user works it: the menu opens beside its key button, an item
+// writes the current profile's button, keeps some button on the left click, opens the key
+// combination and macro dialogs, rewrites the label and asks for an apply.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "device/model/ProfileRecord.h"
+#include "device/model/TextField.h"
+#include "macros/HookFunctionTable.h"
+#include "storage/MacroLibrary.h"
+#include "support/ShippedToolkit.h"
+#include "support/TempDir.h"
+#include "support/XkbLayouts.h"
+#include "toolkit/Containers.h"
+#include "toolkit/Controls.h"
+#include "toolkit/MenuWindow.h"
+#include "ui/AssignMenuItems.h"
+#include "ui/MS_1_Page.h"
+#include "ui/PageWindow.h"
+
+namespace orvex::ui {
+namespace {
+
+// Keys by their position (set-1 make codes), and a virtual key as the hook library reports it.
+constexpr std::uint32_t kScanCodeA = 0x1E;
+constexpr std::uint32_t kVirtualKeyF5 = 0x74;
+
+class ButtonAssignmentTest : public test::ShippedToolkitTest {
+protected:
+    void SetUp() override {
+        ShippedToolkitTest::SetUp();
+        StoreMacros();
+        ASSERT_TRUE(window_.Create(toolkit_, nullptr));
+        window_.AddVirtualWindow(std::string(CMS_1_Page::kVirtualWindow), page_);
+        page_.Attach(window_, hookTable_, test::XkbLayout("us"));
+        page_.Init(data_ / "no-libraries");
+        page_.LoadPageData(data_.path());
+        loop_.RunPending();
+        window_.applyRequests = 0;
+    }
+
+    void TearDown() override { window_.RemoveVirtualWindow(CMS_1_Page::kVirtualWindow); }
+
+    // The library: "Combo1" with 46 events, "Burst2" with 2.
+    void StoreMacros() {
+        storage::MacroLibrary macros;
+        storage::MacroLibraryStore store(data_.path());
+        std::string error;
+        MacroRecord& combo = storage::CreateMacro(macros, u"Combo", store, error);
+        combo.eventCount = static_cast<std::int32_t>(kMacroEventCapacity);
+        for (std::size_t index = 0; index < kMacroEventCapacity; ++index) {
+            combo.events[index] = {static_cast<std::uint8_t>(4 + index), static_cast<std::uint8_t>(1 + index % 2),
+                                   static_cast<std::uint16_t>(20 + index)};
+        }
+        MacroRecord& burst = storage::CreateMacro(macros, u"Burst", store, error);
+        burst.eventCount = 2;
+        burst.events[0] = {241, 1, 30};
+        burst.events[1] = {241, 2, 10};
+        ASSERT_TRUE(store.SaveMacroLibrary(macros, error)) << error;
+    }
+
+    [[nodiscard]] ButtonSlot& Button(std::size_t entry) { return page_.CurrentProfile()->buttons[entry]; }
+    [[nodiscard]] std::string Label(int keyButton) {
+        return user_.TextOf(window_, "ms_1_btn_key_" + std::to_string(keyButton));
+    }
+    int ApplyRequests() {
+        loop_.RunPending();
+        return window_.applyRequests;
+    }
+
+    // Presses and releases a key in a key field of window (without the hook library, the
+    // window's own keys stand in for it).
+    void PressKeyIn(toolkit::WindowImplBase& window, std::string_view field, std::uint32_t scanCode) {
+        user_.Click(window, field);
+        user_.PressKey(window, scanCode);
+        user_.ReleaseKey(window, scanCode);
+        loop_.RunPending();
+    }
+
+    // Opens key button keyButton's menu, chooses item and runs the command (and the dialogs it
+    // opens, answered by answers queued before).
+    void Choose(int keyButton, std::string_view item) {
+        user_.Click(window_, "ms_1_btn_key_" + std::to_string(keyButton));
+        user_.ChooseMenuItem(item);
+        loop_.RunPending();
+    }
+
+    test::TempDir data_;
+    macros::HookFunctionTable hookTable_;
+    // The page goes first: its menu closes while the window is still there.
+    PageWindow window_{page_};
+    CMS_1_Page page_;
+};
+
+struct ItemCase {
+    const char* item;
+    std::uint8_t kind;
+    const char* label;
+};
+
+void PrintTo(const ItemCase& row, std::ostream* out) { *out << row.item; }
+
+class MenuItemTest : public ButtonAssignmentTest, public ::testing::WithParamInterface<ItemCase> {};
+
+// Names are compared ignoring case; a name the table lacks gives the left click.
+TEST_P(MenuItemTest, SetsTheKindRewritesTheLabelAndApplies) {
+    const ItemCase& row = GetParam();
+    user_.Click(window_, "ms_1_btn_key_2");
+    page_.OnAssignMenuCommand(row.item);
+    EXPECT_EQ(Button(1).assignment, row.kind);
+    EXPECT_EQ(Label(2), row.label);
+    EXPECT_EQ(ApplyRequests(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, MenuItemTest,
+                         ::testing::Values(ItemCase{"ms_1_scroll", 3, "Middle Click"},
+                                           ItemCase{"MS_1_Volume_Up", 69, "Volume Up"},
+                                           ItemCase{"ms_1_button_off", 0, "Disabled"},
+                                           ItemCase{"ms_1_no_such_function", 1, "Left Click"}));
+
+TEST_F(ButtonAssignmentTest, AnItemChosenFromTheMenuReachesItsButtonEvenWhenNothingChanges) {
+    ASSERT_EQ(Button(4).assignment, 7);
+    Choose(5, "ms_1_dpi_up");
+    EXPECT_EQ(Button(4).assignment, 7);
+    EXPECT_EQ(ApplyRequests(), 1);
+    Choose(7, "ms_1_mute");
+    EXPECT_EQ(Button(6).assignment, 71);
+    EXPECT_EQ(Label(7), "Mute");
+    EXPECT_EQ(ApplyRequests(), 2);
+}
+
+struct LeftClickCase {
+    std::size_t button;
+    std::uint8_t kind;
+    int otherLeftClick;  // another button holding the left click, -1 none
+    bool kept;
+};
+
+void PrintTo(const LeftClickCase& row, std::ostream* out) {
+    *out << "button " << row.button << " kind " << int{row.kind} << " other " << row.otherLeftClick;
+}
+
+class LeftClickRuleTest : public ::testing::TestWithParam<LeftClickCase> {};
+
+TEST_P(LeftClickRuleTest, LooksAtButtonsZeroToFifteen) {
+    const LeftClickCase& row = GetParam();
+    ProfileRecord profile;
+    if (row.otherLeftClick >= 0) {
+        profile.buttons[static_cast<std::size_t>(row.otherLeftClick)].assignment = kKindLeftClick;
+    }
+    EXPECT_EQ(KeepsALeftClick(profile, row.button, row.kind), row.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeftClickRuleTest,
+                         ::testing::Values(LeftClickCase{0, 0, -1, false}, LeftClickCase{0, 1, -1, true},
+                                           LeftClickCase{0, 0, 15, true}, LeftClickCase{0, 0, 16, false},
+                                           LeftClickCase{15, 2, 15, false}, LeftClickCase{11, 1, -1, true}));
+
+TEST_F(ButtonAssignmentTest, TheOnlyLeftClickStaysAndTheUserIsToldBeforeAnyDialog) {
+    std::vector<std::string> shown;
+    const auto answerWarning = [&](toolkit::WindowImplBase& box) {
+        shown.push_back(user_.TextOf(box, "warning"));
+        user_.Click(box, "btn_ok");
+    };
+    screen_.AnswerNextModal(answerWarning);
+    Choose(1, "ms_1_button_off");
+    screen_.AnswerNextModal(answerWarning);
+    Choose(1, "ms_1_shortcut");
+    EXPECT_EQ(screen_.ModalHistory(), (std::vector<std::string>{"MsgWnd", "MsgWnd"}));
+    EXPECT_EQ(shown, std::vector<std::string>(2, "At least one button must keep the Left Click function."));
+    EXPECT_EQ(Button(0).assignment, kKindLeftClick);
+    EXPECT_EQ(ApplyRequests(), 0);
+
+    Choose(2, "ms_1_click");
+    Choose(1, "ms_1_button_off");
+    EXPECT_EQ(Button(0).assignment, kKindButtonOff);
+    EXPECT_EQ(Button(1).assignment, kKindLeftClick);
+    EXPECT_EQ(ApplyRequests(), 2);
+}
+
+TEST_F(ButtonAssignmentTest, AKeyCombinationIsTakenFromTheCheckBoxesAndTheKeyPressed) {
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) {
+        EXPECT_EQ(user_.TextOf(dialog, "edit_key"), "");
+        user_.Click(dialog, "check_flag_1");
+        user_.Click(dialog, "check_flag_3");
+        PressKeyIn(dialog, "edit_key", kScanCodeA);
+        EXPECT_EQ(user_.TextOf(dialog, "edit_key"), "A");
+        user_.Click(dialog, "btn_ok");
+    });
+    Choose(5, "ms_1_shortcut");
+    EXPECT_EQ(screen_.ModalHistory(), std::vector<std::string>{"ShortcutWnd"});
+    EXPECT_EQ(Button(4).assignment, kKindShortcut);
+    EXPECT_EQ(Button(4).shortcutModifiers, kModifierCtrl | kModifierAlt);
+    EXPECT_EQ(Button(4).shortcutKey, 4);
+    EXPECT_EQ(Label(5), "Ctrl+Alt+A");
+    EXPECT_EQ(ApplyRequests(), 1);
+
+    // Opened again, it shows the combination; the hook library's key event replaces the key.
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) {
+        EXPECT_TRUE(dialog.FindControl<toolkit::CheckBox>("check_flag_1")->IsChecked());
+        EXPECT_FALSE(dialog.FindControl<toolkit::CheckBox>("check_flag_2")->IsChecked());
+        EXPECT_EQ(user_.TextOf(dialog, "edit_key"), "A");
+        dialog.Handle()->PostMessage(macros::kHookEventMessage, kVirtualKeyF5, 0);
+        loop_.RunPending();
+        EXPECT_EQ(user_.TextOf(dialog, "edit_key"), "F5");
+        user_.Click(dialog, "btn_ok");
+    });
+    Choose(5, "ms_1_shortcut");
+    EXPECT_EQ(Button(4).shortcutKey, 62);
+    EXPECT_EQ(Label(5), "Ctrl+Alt+F5");
+}
+
+// A button that is not a key combination keeps its modifier bits for the dialog but loses its
+// key (and the reserved bytes after it), even when the dialog is cancelled.
+TEST_F(ButtonAssignmentTest, AButtonBecomingAKeyCombinationStartsWithoutItsOldKey) {
+    Button(4).shortcutModifiers = kModifierShift;
+    Button(4).shortcutKey = 9;
+    Button(4).reserved4 = {1, 2, 3};
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) {
+        EXPECT_TRUE(dialog.FindControl<toolkit::CheckBox>("check_flag_2")->IsChecked());
+        EXPECT_EQ(user_.TextOf(dialog, "edit_key"), "");
+        user_.Click(dialog, "btn_cancel");
+    });
+    Choose(5, "ms_1_shortcut");
+    EXPECT_EQ(Button(4).assignment, 7);
+    EXPECT_EQ(Button(4).shortcutKey, 0);
+    EXPECT_EQ(Button(4).reserved4, (std::array<std::uint8_t, 3>{}));
+    EXPECT_EQ(Button(4).shortcutModifiers, kModifierShift);
+    EXPECT_EQ(ApplyRequests(), 0);
+
+    // Confirmed with nothing chosen: the kind stays and nothing is sent, but the bits are gone.
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) {
+        user_.Click(dialog, "check_flag_2");
+        user_.Click(dialog, "btn_ok");
+    });
+    Choose(5, "ms_1_shortcut");
+    EXPECT_EQ(Button(4).assignment, 7);
+    EXPECT_EQ(Button(4).shortcutModifiers, 0);
+    EXPECT_EQ(ApplyRequests(), 0);
+    EXPECT_EQ(Label(5), "DPI Up");
+}
+
+TEST_F(ButtonAssignmentTest, TheMacroDialogStartsWithNoMacroTheFirstModeAndOneLoop) {
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) {
+        const auto& list = *dialog.FindControl<toolkit::List>("list_macro");
+        ASSERT_EQ(list.RowCount(), 2);
+        EXPECT_EQ(list.Row(0)->Text(), "Combo1");
+        EXPECT_EQ(list.SelectedIndex(), -1);
+        EXPECT_TRUE(dialog.FindControl<toolkit::Option>("repeat_1")->IsSelected());
+        EXPECT_EQ(user_.TextOf(dialog, "edit_loop_time"), "1");
+        EXPECT_TRUE(user_.IsDisplayed(dialog, "hor_loop_time"));
+        user_.Click(dialog, "repeat_2");
+        EXPECT_FALSE(user_.IsDisplayed(dialog, "hor_loop_time"));
+        user_.Click(dialog, "repeat_1");
+        EXPECT_TRUE(user_.IsDisplayed(dialog, "hor_loop_time"));
+        user_.Click(dialog, "btn_ok");
+    });
+    Choose(6, "ms_1_select_macro");
+    EXPECT_EQ(screen_.ModalHistory(), std::vector<std::string>{"MS_1_SelectMacro"});
+    EXPECT_EQ(Button(5).assignment, 8) << "OK without a macro writes nothing";
+    EXPECT_EQ(ApplyRequests(), 0);
+}
+
+struct LoopCountCase {
+    const char* typed;
+    const char* shownWhileTyping;
+    const char* shownAfterwards;
+    std::int32_t stored;
+};
+
+void PrintTo(const LoopCountCase& row, std::ostream* out) { *out << '"' << row.typed << '"'; }
+
+class LoopCountTest : public ButtonAssignmentTest, public ::testing::WithParamInterface<LoopCountCase> {};
+
+TEST_P(LoopCountTest, IsHeldWithinOneTo255) {
+    const LoopCountCase& row = GetParam();
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) {
+        user_.PickRow(dialog, "list_macro", 1);
+        user_.TypeText(dialog, "edit_loop_time", row.typed);
+        EXPECT_EQ(user_.TextOf(dialog, "edit_loop_time"), row.shownWhileTyping);
+        user_.Click(dialog, "btn_ok");
+        EXPECT_EQ(user_.TextOf(dialog, "edit_loop_time"), row.shownAfterwards);
+    });
+    Choose(6, "ms_1_select_macro");
+    EXPECT_EQ(Button(5).macroLoopCount, row.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, LoopCountTest,
+                         ::testing::Values(LoopCountCase{"300", "300", "255", 255}, LoopCountCase{"0", "0", "1", 1},
+                                           LoopCountCase{"", "", "1", 1}, LoopCountCase{"4x2", "42", "42", 42},
+                                           LoopCountCase{"9999", "999", "255", 255}));
+
+TEST_F(ButtonAssignmentTest, AChosenMacroIsCopiedIntoTheButtonWithItsPlayback) {
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) {
+        user_.PickRow(dialog, "list_macro", 0);
+        user_.TypeText(dialog, "edit_loop_time", "3");
+        user_.Click(dialog, "repeat_3");
+        user_.Click(dialog, "btn_ok");
+    });
+    Choose(6, "ms_1_select_macro");
+    const MacroRecord& combo = page_.Macros().At(0);
+    const ButtonSlot& slot = Button(5);
+    EXPECT_EQ(slot.assignment, kKindMacro);
+    EXPECT_EQ(slot.macroIndex, 0);
+    EXPECT_EQ(slot.macroRepeatMode, 2);
+    EXPECT_EQ(slot.macroLoopCount, 3);
+    EXPECT_EQ(ToUtf8(ReadTextField(slot.macroName)), "Combo1");
+    EXPECT_EQ(slot.macroEventCount, kMacroEventCapacity);
+    EXPECT_EQ(std::memcmp(slot.macroEvents.data(), combo.events.data(), sizeof(MacroEvents)), 0);
+    EXPECT_EQ(Label(6), "Macro: Combo1");
+    EXPECT_EQ(ApplyRequests(), 1);
+
+    // Opened again on the macro button, the dialog starts from what the button holds.
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) {
+        EXPECT_EQ(dialog.FindControl<toolkit::List>("list_macro")->SelectedIndex(), 0);
+        EXPECT_TRUE(dialog.FindControl<toolkit::Option>("repeat_3")->IsSelected());
+        EXPECT_FALSE(user_.IsDisplayed(dialog, "hor_loop_time"));
+        user_.Click(dialog, "btn_cancel");
+    });
+    Choose(6, "ms_1_select_macro");
+    EXPECT_EQ(ApplyRequests(), 1);
+}
+
+// The position a macro button remembers may be stale after macros were deleted: confirming it
+// unchanged writes nothing.
+TEST_F(ButtonAssignmentTest, APositionPastTheLibrarysEndWritesNothing) {
+    Button(5).assignment = kKindMacro;
+    Button(5).macroIndex = 7;
+    const ButtonSlot before = Button(5);
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) { user_.Click(dialog, "btn_ok"); });
+    Choose(6, "ms_1_select_macro");
+    EXPECT_EQ(std::memcmp(&Button(5), &before, sizeof(ButtonSlot)), 0);
+    EXPECT_EQ(ApplyRequests(), 0);
+}
+
+// When the editor closes, the buttons follow the library by name: an edited macro's events
+// reach its button, a deleted macro's button gets its factory function back.
+TEST_F(ButtonAssignmentTest, ButtonsFollowTheLibraryWhenTheMacroEditorCloses) {
+    const auto pickMacro = [&](int row) {
+        return [&, row](toolkit::WindowImplBase& dialog) {
+            user_.PickRow(dialog, "list_macro", row);
+            user_.Click(dialog, "btn_ok");
+        };
+    };
+    screen_.AnswerNextModal(pickMacro(0));
+    Choose(6, "ms_1_select_macro");
+    screen_.AnswerNextModal(pickMacro(1));
+    Choose(7, "ms_1_select_macro");
+    ASSERT_EQ(ApplyRequests(), 2);
+
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& editor) {
+        user_.PickRow(editor, "ms_1_macro_list", 1);
+        screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) { user_.Click(box, "btn_ok"); });
+        user_.Click(editor, "ms_1_macro_delete_btn");
+        user_.PickRow(editor, "ms_1_macro_list", 0);
+        user_.Click(editor, "ms_1_macro_clear_action_btn");
+        user_.Click(editor, "btn_exit");
+    });
+    user_.Click(window_, "ms_1_btn_macro");
+    EXPECT_EQ(screen_.ModalHistory().back(), "MsgWnd");
+    EXPECT_EQ(Button(5).assignment, kKindMacro);
+    EXPECT_EQ(Button(5).macroEventCount, 0);
+    EXPECT_EQ(Button(6).assignment, DefaultAssignment(6));
+    EXPECT_EQ(Button(6).macroIndex, -1);
+    EXPECT_EQ(Label(7), "Forward");
+    EXPECT_EQ(ApplyRequests(), 3);
+}
+
+TEST_F(ButtonAssignmentTest, TheMenuOpensBesideItsButtonAndReplacesTheOpenOne) {
+    user_.Click(window_, "ms_1_btn_key_5");
+    EXPECT_EQ(page_.MenuButtonIndex(), 4U);
+    const toolkit::MenuWindow* first = page_.AssignMenu();
+    ASSERT_NE(first, nullptr);
+    const toolkit::Rect windowRect = window_.WindowRect();
+    const toolkit::Rect button = window_.FindControl("ms_1_btn_key_5")->GetRect();
+    EXPECT_EQ(first->Position(), (toolkit::Point{windowRect.left + button.right, windowRect.top + button.top}));
+    EXPECT_EQ(screen_.OpenMenu(), first);
+
+    user_.Click(window_, "ms_1_btn_key_6");
+    EXPECT_EQ(page_.MenuButtonIndex(), 5U);
+    ASSERT_NE(page_.AssignMenu(), nullptr);
+    EXPECT_TRUE(page_.AssignMenu()->IsOpen());
+    EXPECT_EQ(screen_.OpenMenu(), page_.AssignMenu());
+}
+
+// Near the bottom of the screen the menu moves up to end 25 pixels below the button's top.
+TEST_F(ButtonAssignmentTest, AMenuThatWouldLeaveTheScreenMovesUp) {
+    const toolkit::Rect button = window_.FindControl("ms_1_btn_key_1")->GetRect();
+    const int screenHeight = screen_.PrimaryScreen().Height();
+    toolkit::Rect rect = window_.WindowRect();
+    rect = rect.Offset(0, screenHeight - 100 - (rect.top + button.top));
+    window_.MoveWindow(rect);
+    user_.Click(window_, "ms_1_btn_key_1");
+    const toolkit::MenuWindow& menu = *page_.AssignMenu();
+    const int buttonTop = rect.top + button.top;
+    EXPECT_EQ(menu.GetRect().bottom, buttonTop + 25);
+    EXPECT_EQ(menu.Position().x, rect.left + button.right);
+}
+
+}  // namespace
+}  // namespace orvex::ui

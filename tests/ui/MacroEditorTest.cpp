@@ -1,0 +1,377 @@
+// The macro editor as a user works it: the library's macros, the actions of the selected one,
+// and every change written back to the library file while the macro fits the mouse.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "device/model/MacroRecord.h"
+#include "device/model/TextField.h"
+#include "macros/HookFunctionTable.h"
+#include "storage/Exchange.h"
+#include "storage/MacroLibrary.h"
+#include "support/ShippedToolkit.h"
+#include "support/TempDir.h"
+#include "support/XkbLayouts.h"
+#include "toolkit/Containers.h"
+#include "toolkit/Controls.h"
+#include "ui/MS_1_Macro.h"
+
+namespace orvex::ui {
+namespace {
+
+constexpr toolkit::Rect kCreationRect{0, 0, 800, 800};
+
+MacroRecord& AddMacro(storage::MacroLibrary& macros, std::u16string_view name, int eventCount, std::uint16_t delay = 20) {
+    auto macro = std::make_unique<MacroRecord>();
+    WriteTextField(macro->name, name);
+    macro->eventCount = eventCount;
+    for (int index = 0; index < eventCount; ++index) {
+        macro->events[static_cast<std::size_t>(index)] = {static_cast<std::uint8_t>(4 + index / 2),
+                                                          static_cast<std::uint8_t>(1 + index % 2), delay};
+    }
+    return macros.Append(std::move(macro));
+}
+
+class MacroEditorTest : public test::ShippedToolkitTest {
+protected:
+    void SetUp() override {
+        ShippedToolkitTest::SetUp();
+        AddMacro(macros_, u"Combo", 4);
+        AddMacro(macros_, u"Empty", 0);
+        // A left click.
+        MacroRecord& burst = AddMacro(macros_, u"Burst", 2);
+        burst.events[0].code = burst.events[1].code = static_cast<std::uint8_t>(MouseButtonCode::Left);
+        std::string error;
+        ASSERT_TRUE(store_.SaveMacroLibrary(macros_, error)) << error;
+        ASSERT_TRUE(editor_.Create(toolkit_, nullptr, kCreationRect));
+    }
+
+    [[nodiscard]] toolkit::List& Actions() { return *editor_.FindControl<toolkit::List>("ms_1_macro_action_list"); }
+    [[nodiscard]] toolkit::List& Macros() { return *editor_.FindControl<toolkit::List>("ms_1_macro_list"); }
+    // What each action row shows: key, press or release, delay.
+    [[nodiscard]] std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        for (int row = 0; row < Actions().RowCount(); ++row) {
+            toolkit::ListRow& listRow = *Actions().Row(row);
+            const auto shown = [&](std::string_view name) {
+                const toolkit::Control& label = *listRow.FindControl(name);
+                return label.IsResourceText() ? toolkit_.GetResources().Text(label.Text()) : label.Text();
+            };
+            rows.push_back(shown("key") + " " + shown("action") + " " + shown("delay"));
+        }
+        return rows;
+    }
+    // The library as its file holds it.
+    [[nodiscard]] storage::MacroLibrary Stored() {
+        storage::MacroLibrary stored;
+        storage::MacroLibraryStore(data_.path()).LoadMacroLibrary(stored);
+        return stored;
+    }
+    void SelectMacro(int row) { user_.PickRow(editor_, "ms_1_macro_list", row); }
+    void SelectAction(int row) { user_.PickRow(editor_, "ms_1_macro_action_list", row); }
+    void OpenActionEditor() { user_.Click(editor_, "ms_1_macro_action_edit_check"); }
+
+    test::TempDir data_;
+    storage::MacroLibrary macros_;
+    storage::MacroLibraryStore store_{data_.path()};
+    macros::HookFunctionTable hookTable_;
+    CMS_1_Macro editor_{macros_, store_, hookTable_, test::XkbLayout("us"), data_.path()};
+};
+
+TEST_F(MacroEditorTest, ListsTheLibraryAndShowsTheSelectedMacrosActions) {
+    EXPECT_EQ(Macros().RowCount(), 3);
+    EXPECT_EQ(Macros().SelectedIndex(), -1);
+    EXPECT_EQ(editor_.CurrentMacro(), nullptr);
+
+    SelectMacro(0);
+    EXPECT_EQ(editor_.CurrentMacro(), &macros_.At(0));
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_name_edit"), "Combo");
+    // The last action always shows 10, whatever is stored.
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A Press 20", "A Release 20", "B Press 20", "B Release 10"}));
+    EXPECT_EQ(editor_.SelectedAction(), 3) << "the last row is selected";
+
+    SelectMacro(1);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(editor_.SelectedAction(), -1);
+}
+
+TEST_F(MacroEditorTest, MovingActionsKeepsThemInsideTheMacroAndStoresTheOrder) {
+    SelectMacro(0);
+    SelectAction(0);
+    user_.Click(editor_, "ms_1_macro_up_btn");
+    EXPECT_EQ(editor_.SelectedAction(), 0) << "the first action cannot move up";
+    user_.Click(editor_, "ms_1_macro_down_btn");
+    EXPECT_EQ(editor_.SelectedAction(), 1);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A Release 20", "A Press 20", "B Press 20", "B Release 10"}));
+    EXPECT_EQ(Stored().At(0).events[0].action, kActionReleased);
+
+    SelectAction(3);
+    user_.Click(editor_, "ms_1_macro_down_btn");
+    EXPECT_EQ(editor_.SelectedAction(), 3) << "the last action cannot move down";
+    user_.Click(editor_, "ms_1_macro_up_btn");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A Release 20", "A Press 20", "B Release 20", "B Press 10"}));
+}
+
+TEST_F(MacroEditorTest, DeletingTheOnlyActionLeavesAnEmptyStoredMacro) {
+    SelectMacro(2);
+    SelectAction(0);
+    user_.Click(editor_, "ms_1_macro_delete_action_btn");
+    EXPECT_EQ(Rows(), std::vector<std::string>{"Left Button Release 10"});
+    EXPECT_EQ(editor_.SelectedAction(), 0);
+    user_.Click(editor_, "ms_1_macro_delete_action_btn");
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(editor_.SelectedAction(), -1);
+    EXPECT_EQ(Stored().At(2).eventCount, 0);
+    user_.Click(editor_, "ms_1_macro_delete_action_btn");
+    EXPECT_EQ(editor_.WorkCount(), 0);
+}
+
+TEST_F(MacroEditorTest, AClickIsInsertedAfterTheSelectedActionOrInFront) {
+    SelectMacro(1);
+    user_.Click(editor_, "ms_1_macro_insert_mouse_btn");
+    EXPECT_TRUE(user_.IsDisplayed(editor_, "ms_1_macro_mouse_event_tab"));
+    EXPECT_FALSE(user_.IsDisplayed(editor_, "ms_1_macro_name_tab"));
+    user_.TypeText(editor_, "ms_1_default_delay_edit", "35");
+    user_.Click(editor_, "ms_1_macro_key1_btn");
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_default_delay_edit"), "35");
+    ASSERT_EQ(editor_.WorkCount(), 2);
+    EXPECT_EQ(editor_.WorkEvents()[0].code, 241);
+    EXPECT_EQ(editor_.WorkEvents()[0].delay, 35);
+    EXPECT_EQ(editor_.SelectedAction(), 1);
+
+    // After the selected press: between the two; with recorded delays the click waits 10 ms.
+    SelectAction(0);
+    user_.Click(editor_, "ms_1_record_delay_btn");
+    user_.Click(editor_, "ms_1_macro_key4_btn");
+    ASSERT_EQ(editor_.WorkCount(), 4);
+    const MacroEvents& events = editor_.WorkEvents();
+    EXPECT_EQ((std::vector<int>{events[0].code, events[1].code, events[2].code, events[3].code}),
+              (std::vector<int>{241, 245, 245, 241}));
+    EXPECT_EQ(events[1].delay, 10);
+    EXPECT_EQ(editor_.SelectedAction(), 2);
+    EXPECT_EQ(Stored().At(1).eventCount, 4);
+}
+
+TEST_F(MacroEditorTest, AClickNeedsTwoFreeEntries) {
+    AddMacro(macros_, u"Almost full", 45);
+    editor_.Close();
+    loop_.RunPending();
+    CMS_1_Macro editor{macros_, store_, hookTable_, test::XkbLayout("us"), data_.path()};
+    ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
+    user_.PickRow(editor, "ms_1_macro_list", 3);
+    user_.Click(editor, "ms_1_macro_insert_mouse_btn");
+    user_.Click(editor, "ms_1_macro_key2_btn");
+    EXPECT_EQ(editor.WorkCount(), 45);
+}
+
+struct DelayCase {
+    const char* typed;
+    std::uint16_t stored;
+};
+
+void PrintTo(const DelayCase& row, std::ostream* out) { *out << '"' << row.typed << '"'; }
+
+class DelayEditTest : public MacroEditorTest, public ::testing::WithParamInterface<DelayCase> {};
+
+// The key action's edit keeps what was typed; the mouse action's shows what was stored.
+TEST_P(DelayEditTest, IsHeldWithin10To65535) {
+    const DelayCase& row = GetParam();
+    SelectMacro(0);
+    SelectAction(1);
+    OpenActionEditor();
+    user_.TypeText(editor_, "ms_1_macro_delay_edit", row.typed);
+    user_.LeaveFocus(editor_);
+    EXPECT_EQ(editor_.WorkEvents()[1].delay, row.stored);
+    EXPECT_EQ(Stored().At(0).events[1].delay, row.stored);
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_delay_edit"), row.typed);
+
+    SelectMacro(2);
+    SelectAction(0);
+    user_.TypeText(editor_, "ms_1_macro_mouseaction_delay_edit", row.typed);
+    user_.LeaveFocus(editor_);
+    EXPECT_EQ(editor_.WorkEvents()[0].delay, row.stored);
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_mouseaction_delay_edit"), std::to_string(row.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, DelayEditTest,
+                         ::testing::Values(DelayCase{"5", 10}, DelayCase{"10", 10}, DelayCase{"11", 11},
+                                           DelayCase{"65535", 65535}, DelayCase{"70000", 65535}, DelayCase{"x", 10}));
+
+TEST_F(MacroEditorTest, TheLastActionsDelayIsFixed) {
+    SelectMacro(0);
+    SelectAction(3);
+    OpenActionEditor();
+    EXPECT_EQ(editor_.FindControl<toolkit::TabLayout>("ms_1_macro_action_edit_tab")->SelectedIndex(), 1);
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_action_edit"), "B");
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_delay_edit"), "10");
+    EXPECT_FALSE(editor_.FindControl("ms_1_macro_delay_edit")->IsEnabled());
+    SelectAction(2);
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_delay_edit"), "20");
+    EXPECT_TRUE(editor_.FindControl("ms_1_macro_delay_edit")->IsEnabled());
+}
+
+// 40 events of which 7 wait longer than 1280 ms need 47 units and are kept; an eighth long
+// delay would need 48: the change is dropped and the stored macro shown again.
+TEST_F(MacroEditorTest, AChangeBeyond47UnitsIsDroppedAndTheStoredMacroShownAgain) {
+    MacroRecord& big = AddMacro(macros_, u"Big", 40);
+    for (std::size_t index = 0; index < 7; ++index) {
+        big.events[index].delay = 1281;
+    }
+    big.events[7].delay = 1280;
+    ASSERT_EQ(CountMacroUnits(big.events, big.eventCount), 47);
+    std::string error;
+    ASSERT_TRUE(store_.SaveMacroLibrary(macros_, error));
+    editor_.Close();
+    loop_.RunPending();
+    CMS_1_Macro editor{macros_, store_, hookTable_, test::XkbLayout("us"), data_.path()};
+    ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
+    user_.PickRow(editor, "ms_1_macro_list", 3);
+    user_.PickRow(editor, "ms_1_macro_action_list", 8);
+    user_.Click(editor, "ms_1_macro_action_edit_check");
+    user_.TypeText(editor, "ms_1_macro_delay_edit", "2000");
+    user_.LeaveFocus(editor);
+    EXPECT_EQ(editor.WorkEvents()[8].delay, 20);
+    EXPECT_EQ(Stored().At(3).events[8].delay, 20);
+
+    // 1280 itself counts one unit.
+    user_.PickRow(editor, "ms_1_macro_action_list", 9);
+    user_.TypeText(editor, "ms_1_macro_delay_edit", "1280");
+    user_.LeaveFocus(editor);
+    EXPECT_EQ(Stored().At(3).events[9].delay, 1280);
+}
+
+TEST_F(MacroEditorTest, AMouseActionTakesTheButtonOfTheCombo) {
+    SelectMacro(2);
+    SelectAction(0);
+    OpenActionEditor();
+    auto& combo = *editor_.FindControl<toolkit::Combo>("ms_1_macro_mouse_action_combo");
+    EXPECT_EQ(combo.SelectedIndex(), 0);
+    user_.PickItem(editor_, "ms_1_macro_mouse_action_combo", 3);
+    EXPECT_EQ(Stored().At(2).events[0].code, 245);
+    user_.PickItem(editor_, "ms_1_macro_mouse_action_combo", 4);
+    EXPECT_EQ(Stored().At(2).events[0].code, 244);
+    user_.PickItem(editor_, "ms_1_macro_mouse_action_combo", 1);
+    EXPECT_EQ(Stored().At(2).events[0].code, 242);
+}
+
+TEST_F(MacroEditorTest, AKeyActionTakesTheKeyPressedInItsField) {
+    SelectMacro(0);
+    SelectAction(2);
+    OpenActionEditor();
+    user_.Click(editor_, "ms_1_macro_action_edit");
+    user_.PressKey(editor_, 0x2C);  // the Z position
+    loop_.RunPending();
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_action_edit"), "Z");
+    EXPECT_EQ(Stored().At(0).events[2].code, 29);
+    EXPECT_EQ(Stored().At(0).events[2].action, kActionPressed);
+}
+
+TEST_F(MacroEditorTest, RenamingRefusesANameTakenInAnyCase) {
+    SelectMacro(0);
+    EXPECT_EQ(editor_.FindControl<toolkit::Edit>("ms_1_macro_name_edit")->MaxCharacters(), 23);
+    user_.TypeText(editor_, "ms_1_macro_name_edit", "BURST");
+    user_.LeaveFocus(editor_);
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_name_edit"), "Combo");
+    EXPECT_EQ(ReadTextField(Stored().At(0).name), u"Combo");
+
+    user_.TypeText(editor_, "ms_1_macro_name_edit", "Rapid");
+    user_.LeaveFocus(editor_);
+    EXPECT_EQ(ReadTextField(Stored().At(0).name), u"Rapid");
+    EXPECT_EQ(Macros().Row(0)->Text(), "Rapid");
+}
+
+TEST_F(MacroEditorTest, AddingAndDeletingMacros) {
+    user_.Click(editor_, "ms_1_macro_add_btn");
+    ASSERT_EQ(macros_.Size(), 4U);
+    EXPECT_EQ(Macros().SelectedIndex(), 3);
+    EXPECT_EQ(editor_.CurrentMacro(), &macros_.At(3));
+    EXPECT_EQ(Macros().Row(3)->Text(), "Macro4");
+    EXPECT_EQ(Stored().Size(), 4U);
+
+    // Deleting asks first; deleting the last macro selects the one before it.
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) { user_.Click(box, "btn_cancel"); });
+    user_.Click(editor_, "ms_1_macro_delete_btn");
+    EXPECT_EQ(macros_.Size(), 4U);
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) {
+        EXPECT_EQ(user_.TextOf(box, "warning"), toolkit_.GetResources().Text("delete_macro_text"));
+        user_.Click(box, "btn_ok");
+    });
+    user_.Click(editor_, "ms_1_macro_delete_btn");
+    EXPECT_EQ(macros_.Size(), 3U);
+    EXPECT_EQ(Stored().Size(), 3U);
+    EXPECT_EQ(Macros().SelectedIndex(), 2);
+    EXPECT_EQ(editor_.CurrentMacro(), &macros_.At(2));
+
+    for (int left = 3; left > 0; --left) {
+        screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) { user_.Click(box, "btn_ok"); });
+        user_.Click(editor_, "ms_1_macro_delete_btn");
+    }
+    EXPECT_TRUE(macros_.Empty());
+    EXPECT_EQ(editor_.CurrentMacro(), nullptr);
+    EXPECT_EQ(editor_.SelectedAction(), -1);
+    EXPECT_EQ(Stored().Size(), 0U);
+}
+
+TEST_F(MacroEditorTest, ClearingEmptiesTheMacro) {
+    SelectMacro(0);
+    user_.Click(editor_, "ms_1_macro_clear_action_btn");
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(Stored().At(0).eventCount, 0);
+    EXPECT_EQ(editor_.SelectedAction(), -1);
+}
+
+TEST_F(MacroEditorTest, ExportsTheCurrentMacroToTheFileChosenInTheDataFolder) {
+    const std::filesystem::path file = data_ / "out.macro";
+    screen_.AnswerNextFileDialog([&](const toolkit::FileDialogRequest&) { return file; });
+    SelectMacro(0);
+    user_.Click(editor_, "ms_1_macro_export_btn");
+    ASSERT_EQ(screen_.FileDialogHistory().size(), 1U);
+    const toolkit::FileDialogRequest& request = screen_.FileDialogHistory()[0];
+    EXPECT_EQ(request.purpose, toolkit::FileDialogRequest::Purpose::Save);
+    EXPECT_EQ(request.startFolder, data_.path());
+    EXPECT_EQ(request.patterns, (std::vector<std::string>{"*.macro", "*.MACRO"}));
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), sizeof(MacroRecord));
+    EXPECT_EQ(std::memcmp(bytes.data(), &macros_.At(0), sizeof(MacroRecord)), 0);
+}
+
+// A foreign file may claim more events than a macro holds: the editor shows the 46 there are.
+TEST_F(MacroEditorTest, AnImportedMacroJoinsUnderAFreeNameWithItsEventsInRange) {
+    MacroRecord foreign;
+    WriteTextField(foreign.name, u"COMBO");
+    foreign.eventCount = 1000;
+    for (MacroEvent& event : foreign.events) {
+        event = {5, kActionPressed, 15};
+    }
+    const std::filesystem::path file = data_ / "foreign.macro";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&foreign), sizeof foreign);
+    }
+    screen_.AnswerNextFileDialog([](const toolkit::FileDialogRequest&) { return std::nullopt; });
+    user_.Click(editor_, "ms_1_macro_import_btn");
+    EXPECT_EQ(macros_.Size(), 3U) << "a cancelled dialog imports nothing";
+
+    screen_.AnswerNextFileDialog([&](const toolkit::FileDialogRequest&) { return file; });
+    user_.Click(editor_, "ms_1_macro_import_btn");
+    ASSERT_EQ(macros_.Size(), 4U);
+    EXPECT_EQ(Macros().Row(3)->Text(), "COMBO_1");
+    EXPECT_EQ(Macros().SelectedIndex(), 3);
+    EXPECT_EQ(editor_.CurrentMacro(), &macros_.At(3));
+    EXPECT_EQ(editor_.WorkCount(), 46);
+    EXPECT_EQ(Actions().RowCount(), 46);
+    EXPECT_EQ(Stored().At(3).eventCount, 46);
+}
+
+}  // namespace
+}  // namespace orvex::ui

@@ -41,11 +41,14 @@ int MousePosition(std::uint8_t code) {
     return static_cast<int>(std::ranges::find(kMouseButtonOrder, code) - kMouseButtonOrder.begin());
 }
 
+// Sets the text of the row's sub-control name and the picture of its icon ("<name>_icon").
 void SetLabel(toolkit::ListRow& row, std::string_view name, std::string text, bool languageKey, std::string_view image) {
     if (toolkit::Control* label = row.FindControl(name)) {
         label->SetResourceText(languageKey);
         label->SetText(std::move(text));
-        label->SetImage(std::string(image));
+    }
+    if (toolkit::Control* icon = row.FindControl(std::string(name) + "_icon")) {
+        icon->SetImage(std::string(image));
     }
 }
 
@@ -58,12 +61,14 @@ std::uint16_t DelayOfTypedText(std::string_view text) {
 
 CMS_1_Macro::CMS_1_Macro(storage::MacroLibrary& macros, storage::MacroLibraryStore& store,
                          const macros::HookFunctionTable& hookTable, const platform::KeyboardLayout& keyboardLayout,
-                         std::filesystem::path exchangeFolder, const platform::Clock& clock)
+                         std::filesystem::path exchangeFolder, const platform::Clock& clock,
+                         std::function<void()> saveFailed)
     : macros_(macros),
       store_(store),
       keyboardLayout_(keyboardLayout),
       hookCalls_(hookTable, *this, keyboardLayout),
       exchangeFolder_(std::move(exchangeFolder)),
+      saveFailed_(std::move(saveFailed)),
       recorder_(clock, keyboardLayout) {}
 
 void CMS_1_Macro::InitWindow() {
@@ -131,7 +136,14 @@ void CMS_1_Macro::CommitWorkingCopy() {
 void CMS_1_Macro::SaveLibrary() {
     std::string error;
     if (!store_.SaveMacroLibrary(macros_, error)) {
-        platform::Trace("macro library not saved: " + error);
+        ReportSaveFailure(error);
+    }
+}
+
+void CMS_1_Macro::ReportSaveFailure(const std::string& error) const {
+    platform::Trace("macro library not saved: " + error);
+    if (saveFailed_) {
+        saveFailed_();
     }
 }
 
@@ -326,7 +338,7 @@ void CMS_1_Macro::AddMacro() {
     std::string error;
     storage::CreateMacro(macros_, ToUtf16(GetToolkit().GetResources().Text("add_macro_text")), store_, error);
     if (!error.empty()) {
-        platform::Trace("macro library not saved: " + error);
+        ReportSaveFailure(error);
     }
     ShowAddedMacro();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,21 +40,21 @@ public:
     static constexpr platform::TimerId kRecordScrollTimer = 28;
 
     // macros and store are the page's library and its file, which the editor changes directly;
-    // the dialogs of macro files start in exchangeFolder; clock times the recorded pauses.
+    // the dialogs of macro files start in exchangeFolder; clock times the recorded pauses;
+    // saveFailed tells the user that a change of the library could not be written.
     CMS_1_Macro(storage::MacroLibrary& macros, storage::MacroLibraryStore& store,
                 const macros::HookFunctionTable& hookTable, const platform::KeyboardLayout& keyboardLayout,
-                std::filesystem::path exchangeFolder, const platform::Clock& clock);
+                std::filesystem::path exchangeFolder, const platform::Clock& clock,
+                std::function<void()> saveFailed = {});
 
     [[nodiscard]] std::string_view GetWindowClassName() const override { return "MS_1_Macro"; }
     [[nodiscard]] std::string_view GetSkinFile() const override { return "MS/MS_1/ms_1_macropage.xml"; }
 
-    // The macro being edited, or null; its list position; the selected action, -1 none.
+    // The macro being edited, or null; the selected action, -1 none; the working copy.
     [[nodiscard]] const MacroRecord* CurrentMacro() const { return currentMacro_; }
-    [[nodiscard]] int CurrentMacroIndex() const { return currentMacroIndex_; }
     [[nodiscard]] int SelectedAction() const { return work_.selectedAction; }
     [[nodiscard]] int WorkCount() const { return work_.count; }
     [[nodiscard]] const MacroEvents& WorkEvents() const { return work_.events; }
-    [[nodiscard]] int DelayMode() const { return delayMode_; }
     [[nodiscard]] bool IsRecording() const { return recorder_.IsRecording(); }
 
     // Shows macro position (of the list) as the current macro; nothing for a position that is no macro.
@@ -109,12 +110,14 @@ private:
     [[nodiscard]] bool HasAction(int index) const { return index >= 0 && index < work_.count; }
     [[nodiscard]] std::uint16_t ShownDelay(int index) const;
     void SaveLibrary();
+    void ReportSaveFailure(const std::string& error) const;
 
     storage::MacroLibrary& macros_;
     storage::MacroLibraryStore& store_;
     const platform::KeyboardLayout& keyboardLayout_;
     macros::HookCalls hookCalls_;
     std::filesystem::path exchangeFolder_;
+    std::function<void()> saveFailed_;
 
     MacroRecord* currentMacro_ = nullptr;
     int currentMacroIndex_ = -1;

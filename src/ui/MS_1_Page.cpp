@@ -253,7 +253,8 @@ void CMS_1_Page::OpenMacroEditor() {
         return;
     }
     CMS_1_Macro editor(macros_, *macroStore_, *hookTable_, *keyboardLayout_, dataDirectory_,
-                       recordingClock_ != nullptr ? *recordingClock_ : window_->GetToolkit().GetLoop().GetClock());
+                       recordingClock_ != nullptr ? *recordingClock_ : window_->GetToolkit().GetLoop().GetClock(),
+                       [this] { ReportStoreProblem(); });
     ShowModalDialog(*window_, editor);
     RelinkMacroButtons();
 }
@@ -281,7 +282,7 @@ void CMS_1_Page::RelinkMacroButtons() {
         controls_->RequestApply();
     }
     if (touched) {
-        applyQueue_.Post(platform::Message{ApplyWorker::kSaveStoreMessage, 0, 0});
+        session_.RequestSaveStore();
     }
 }
 

@@ -102,8 +102,9 @@ public:
     [[nodiscard]] const storage::MacroLibrary& Macros() const { return macros_; }
     // The profile the controls edit (the selected one of the list); null before LoadPageData.
     [[nodiscard]] ProfileRecord* CurrentProfile() { return session_.Lock().Current(); }
-    // What the mouse was last sent, or what it is taken to hold after start-up.
-    [[nodiscard]] const ProfileRecord& AppliedProfile() { return session_.Lock().Applied(); }
+    // What the mouse was last sent, or what it is taken to hold after start-up: a copy taken
+    // under the session's lock, since the apply worker replaces it.
+    [[nodiscard]] ProfileRecord AppliedProfile() { return session_.Lock().Applied(); }
     // Set until the first apply, which sends every section.
     [[nodiscard]] bool FullApplyPending() { return session_.Lock().FullApplyPending(); }
 

@@ -388,18 +388,13 @@ bool UserOperates(QAccessible::Role role) {
     }
 }
 
-TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControl) {
-    // Every section open, so that every control is in sight.
-    for (const char* section : {"ms_1_check_light", "ms_1_check_prate", "ms_1_check_mouse_attribute",
-                                "ms_1_check_power_setting", "ms_1_check_key_debounce", "ms_1_check_ripple_control",
-                                "ms_1_check_angle_snap"}) {
-        QTest::mouseClick(&WidgetNamed<QAbstractButton>(section), Qt::LeftButton);
-    }
-    screen_.Flush();
+// The names of the controls a user operates in window that assistive technology finds no name
+// for; operable counts the controls looked at.
+std::vector<std::string> UnnamedControls(QWidget* window, int& operable) {
     std::vector<QAccessibleInterface*> all;
-    CollectAccessible(QAccessible::queryAccessibleInterface(screen_.WidgetOf(*window_)), all);
+    CollectAccessible(QAccessible::queryAccessibleInterface(window), all);
     std::vector<std::string> unnamed;
-    int operable = 0;
+    operable = 0;
     for (QAccessibleInterface* interface : all) {
         if (!UserOperates(interface->role()) || interface->state().invisible) {
             continue;
@@ -409,8 +404,20 @@ TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControl) {
             unnamed.push_back(interface->object()->objectName().toStdString());
         }
     }
+    return unnamed;
+}
+
+TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControl) {
+    // Every section open, so that every control is in sight.
+    for (const char* section : {"ms_1_check_light", "ms_1_check_prate", "ms_1_check_mouse_attribute",
+                                "ms_1_check_power_setting", "ms_1_check_key_debounce", "ms_1_check_ripple_control",
+                                "ms_1_check_angle_snap"}) {
+        QTest::mouseClick(&WidgetNamed<QAbstractButton>(section), Qt::LeftButton);
+    }
+    screen_.Flush();
+    int operable = 0;
+    EXPECT_THAT(UnnamedControls(screen_.WidgetOf(*window_), operable), IsEmpty());
     EXPECT_GT(operable, 80);
-    EXPECT_THAT(unnamed, IsEmpty());
 
     const auto nameOf = [&](std::string_view control) {
         QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(&WidgetNamed<QWidget>(control));
@@ -429,6 +436,38 @@ TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControl) {
     QTest::keyClick(&language, Qt::Key_Up);
     EXPECT_EQ(window_->LanguageId(), 1);
     EXPECT_EQ(nameOf("ms_1_slider_dpi_3"), "DPI 档位 3");
+}
+
+// The button menu's dialogs and the macro editor, each with every panel in sight.
+TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControlOfTheButtonDialogsAndTheMacroEditor) {
+    std::vector<std::string> unnamed;
+    std::vector<int> operable;
+    const auto check = [&](toolkit::WindowImplBase& dialog) {
+        screen_.Flush();
+        int count = 0;
+        for (const std::string& name : UnnamedControls(screen_.WidgetOf(dialog), count)) {
+            unnamed.push_back(std::string(dialog.GetWindowClassName()) + ": " + name);
+        }
+        operable.push_back(count);
+    };
+    WhenModal("MS_1_Macro", [&](toolkit::WindowImplBase& editor) {
+        check(editor);
+        QTest::mouseClick(&WidgetIn<QAbstractButton>(editor, "ms_1_macro_insert_mouse_btn"), Qt::LeftButton);
+        check(editor);
+        QTest::mouseClick(&WidgetIn<QPushButton>(editor, "btn_exit"), Qt::LeftButton);
+    });
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_btn_macro"), Qt::LeftButton);
+    for (const auto& [item, dialogClass] : {std::pair{"Key Combination", "ShortcutWnd"}, std::pair{"Macro", "MS_1_SelectMacro"}}) {
+        WhenModal(dialogClass, [&](toolkit::WindowImplBase& dialog) {
+            check(dialog);
+            QTest::mouseClick(&WidgetIn<QPushButton>(dialog, "btn_cancel"), Qt::LeftButton);
+        });
+        const std::size_t checked = operable.size() + 1;
+        PickFromButtonMenu(4, item);
+        ASSERT_TRUE(WaitUntil([&] { return operable.size() == checked; })) << dialogClass;
+    }
+    EXPECT_THAT(unnamed, IsEmpty());
+    EXPECT_THAT(operable, ::testing::Each(::testing::Gt(5)));
 }
 
 // The names in the profile store, and its current profile's position.

@@ -551,8 +551,8 @@ TEST_P(MainWindowFollowTest, TheProfileAndThePageFollowTheMouse) {
 
     ProfileRecord& current = *window_->Page().CurrentProfile();
     EXPECT_EQ(current.*row.field, row.expected);
-    EXPECT_EQ(std::memcmp(&current, &window_->Page().AppliedProfile(), sizeof(ProfileRecord)), 0)
-        << "the next apply sends nothing back";
+    const ProfileRecord applied = window_->Page().AppliedProfile();
+    EXPECT_EQ(std::memcmp(&current, &applied, sizeof(ProfileRecord)), 0) << "the next apply sends nothing back";
     // The apply worker saves it, off this thread.
     EXPECT_TRUE(RunPendingUntil([&] {
         storage::ProfileList stored;

@@ -162,11 +162,20 @@ TEST_F(FollowDeviceStatusTest, ChangesMadeOnTheMouseAreStoredAsAppliedAndSaved) 
     }
 }
 
-TEST_F(FollowDeviceStatusTest, TheTailTakesUnappliedEditsAsApplied) {
+// The mouse holds what it reported, not the user's edits that were not applied yet: those still
+// go out with the next apply, in the section of the change as in any other.
+TEST_F(FollowDeviceStatusTest, EditsNotYetAppliedStayToBeSentWhenTheMouseReportsAChange) {
     profile_->lightColor = 0x00FF00;
-    ASSERT_TRUE(Unapplied().lighting);
+    profile_->dpiValue[1] = 100;
     EXPECT_TRUE(FollowDeviceStatus(session_, DpiStageChanged{4}));
-    EXPECT_EQ(Unapplied(), SectionFlags{});
+    EXPECT_EQ(profile_->dpiStage, 4);
+    const SectionFlags unapplied = Unapplied();
+    EXPECT_TRUE(unapplied.lighting);
+    EXPECT_TRUE(unapplied.dpi);
+    const auto access = session_.Lock();
+    EXPECT_EQ(access.Applied().dpiStage, 4);
+    EXPECT_NE(access.Applied().lightColor, 0x00FF00U);
+    EXPECT_NE(access.Applied().dpiValue[1], 100);
 }
 
 // The window's session hands the save to the thread that saves; nothing is written on the

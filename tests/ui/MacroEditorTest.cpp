@@ -5,12 +5,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cerrno>
+#include <cstddef>
 #include <functional>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -413,6 +416,28 @@ TEST_F(MacroEditorTest, AddingAndDeletingMacros) {
     EXPECT_EQ(editor_.CurrentMacro(), nullptr);
     EXPECT_EQ(editor_.SelectedAction(), -1);
     EXPECT_EQ(Stored().Size(), 0U);
+}
+
+// A change the library file cannot keep is reported each time, and the editor keeps showing it.
+TEST_F(MacroEditorTest, EveryChangeTheFileCannotKeepIsReported) {
+    storage::MacroLibraryStore fullDisk{data_.path(), [](int /*descriptor*/, std::span<const std::byte> /*bytes*/) {
+                                            errno = ENOSPC;
+                                            return false;
+                                        }};
+    int failures = 0;
+    CMS_1_Macro editor{macros_, fullDisk, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock(),
+                       [&failures] { ++failures; }};
+    ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
+
+    user_.Click(editor, "ms_1_macro_add_btn");
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(macros_.Size(), 4U);
+    EXPECT_EQ(editor.CurrentMacro(), &macros_.At(3));
+
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) { user_.Click(box, "btn_ok"); });
+    user_.Click(editor, "ms_1_macro_delete_btn");
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(Stored().Size(), 3U);
 }
 
 TEST_F(MacroEditorTest, ClearingEmptiesTheMacro) {

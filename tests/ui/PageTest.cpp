@@ -90,7 +90,8 @@ TEST_F(PageTest, LoadsTheStoresAndMakesTheSelectedProfileCurrentAndApplied) {
     ASSERT_NE(page_.CurrentProfile(), nullptr);
     EXPECT_EQ(page_.CurrentProfile(), &page_.Profiles().At(1));
     EXPECT_EQ(page_.CurrentProfile()->dpiStage, 4);
-    EXPECT_EQ(std::memcmp(page_.CurrentProfile(), &page_.AppliedProfile(), sizeof(ProfileRecord)), 0);
+    const ProfileRecord applied = page_.AppliedProfile();
+    EXPECT_EQ(std::memcmp(page_.CurrentProfile(), &applied, sizeof(ProfileRecord)), 0);
     ASSERT_EQ(page_.Macros().Size(), 1U);
     EXPECT_EQ(ToUtf8(ReadTextField(page_.Macros().At(0).name)), "Combo1");
 }

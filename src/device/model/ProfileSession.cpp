@@ -34,7 +34,7 @@ bool ProfileSession::FollowDevice(const std::function<void(ProfileRecord&)>& cha
             return false;
         }
         change(*current);
-        access.TakeCurrentAsApplied();
+        change(access.Applied());
     }
     RequestSaveStore();
     return true;

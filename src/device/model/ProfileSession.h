@@ -51,10 +51,12 @@ public:
     // while there is no current profile.
     bool EditCurrent(const std::function<void(ProfileRecord&)>& change);
 
-    // The tail of a change the mouse reports about itself: change the current profile and take
-    // it as the applied copy (dropping unapplied edits, which the mouse's state overrides) under
-    // the lock, then request a save of the store. False, and nothing done, while there is no
-    // current profile.
+    // The tail of a change the mouse reports about itself: make the change in the current
+    // profile and in the applied copy under the lock, then request a save of the store. Only the
+    // changed field counts as applied: the user's edits not yet applied still differ from the
+    // applied copy and go out with the next apply (taking the whole current profile as applied
+    // would claim that the mouse holds edits it was never sent). False, and nothing done, while
+    // there is no current profile.
     bool FollowDevice(const std::function<void(ProfileRecord&)>& change);
 
 private:

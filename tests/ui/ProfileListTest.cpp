@@ -32,7 +32,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/WindowImplBase.h"
 #include "ui/MS_1_Page.h"
-#include "ui/WindowMessages.h"
+#include "ui/PageWindow.h"
 
 namespace orvex::ui {
 namespace {
@@ -41,23 +41,6 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-// The main window's part here: the page's skin, and the apply requests the page posts to it.
-class PageHost final : public toolkit::WindowImplBase {
-public:
-    [[nodiscard]] std::string_view GetWindowClassName() const override { return "PageHost"; }
-    [[nodiscard]] std::string_view GetSkinFile() const override { return "main.xml"; }
-
-    int applyRequests = 0;
-
-protected:
-    void HandleCustomMessage(const platform::Message& message, bool& handled) override {
-        if (message.id == kApplyRequestMessage) {
-            ++applyRequests;
-            handled = true;
-        }
-    }
-};
 
 // Starts nothing; keeps what it was asked to start, and fails when told to.
 class RecordingStarter final : public platform::ProgramStarter {
@@ -191,7 +174,7 @@ protected:
 
     test::TempDir data_;
     macros::HookFunctionTable hookTable_;
-    PageHost host_;
+    PageWindow host_{page_};
     CMS_1_Page page_;
     std::vector<std::string> messages_;
     std::string nameDialogTitle_;

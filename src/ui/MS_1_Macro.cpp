@@ -334,13 +334,19 @@ void CMS_1_Macro::HandleCustomMessage(const platform::Message& message, bool& /*
     }
 }
 
-void CMS_1_Macro::AddMacro() {
+// The library stops growing where its file would no longer be read back.
+bool CMS_1_Macro::AddMacro() {
+    if (macros_.Size() >= storage::kMaxStoredMacros) {
+        ShowWarning(*this, "macro_limit_text");
+        return false;
+    }
     std::string error;
     storage::CreateMacro(macros_, ToUtf16(GetToolkit().GetResources().Text("add_macro_text")), store_, error);
     if (!error.empty()) {
         ReportSaveFailure(error);
     }
     ShowAddedMacro();
+    return true;
 }
 
 void CMS_1_Macro::ShowAddedMacro() {
@@ -544,8 +550,11 @@ void CMS_1_Macro::ChooseMouseButton(int position) {
 }
 
 void CMS_1_Macro::ToggleRecording() {
-    if (currentMacro_ == nullptr) {
-        AddMacro();
+    if (currentMacro_ == nullptr && !AddMacro()) {
+        if (recordButton_ != nullptr) {
+            recordButton_->SetChecked(false);
+        }
+        return;
     }
     if (recorder_.IsRecording()) {
         StopRecording();

@@ -74,7 +74,8 @@ protected:
     void HandleCustomMessage(const platform::Message& message, bool& handled) override;
 
 private:
-    void AddMacro();
+    // Appends a new macro and shows it; false when the library is full.
+    bool AddMacro();
     // A macro file joins the library under a free name and becomes the current macro.
     void ImportMacro();
     // The current macro is written to a macro file.

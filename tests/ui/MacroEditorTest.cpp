@@ -440,6 +440,21 @@ TEST_F(MacroEditorTest, EveryChangeTheFileCannotKeepIsReported) {
     EXPECT_EQ(Stored().Size(), 3U);
 }
 
+// The file of a fuller library would not be read back, so the editor adds no more.
+TEST_F(MacroEditorTest, AFullLibraryTakesNoNewMacro) {
+    while (macros_.Size() < storage::kMaxStoredMacros) {
+        AddMacro(macros_, u"Filler", 0);
+    }
+    std::string warning;
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) {
+        warning = user_.TextOf(box, "warning");
+        user_.Click(box, "btn_ok");
+    });
+    user_.Click(editor_, "ms_1_macro_add_btn");
+    EXPECT_EQ(warning, toolkit_.GetResources().Text("macro_limit_text"));
+    EXPECT_EQ(macros_.Size(), storage::kMaxStoredMacros);
+}
+
 TEST_F(MacroEditorTest, ClearingEmptiesTheMacro) {
     SelectMacro(0);
     user_.Click(editor_, "ms_1_macro_clear_action_btn");

@@ -56,9 +56,10 @@ std::string FullError(const std::string& store, std::size_t records) {
     return "the " + store + " holds as many records as it can (" + std::to_string(records) + ")";
 }
 
-// Appends profile under a free name and re-links its macro buttons (see ImportProfile).
-ImportedProfile AddProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found, ProfileList& profiles,
-                           MacroLibrary& macros) {
+}  // namespace
+
+ImportedProfile AddImportedProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found,
+                                   ProfileList& profiles, MacroLibrary& macros) {
     ImportedProfile imported;
     static_cast<ImportedFile&>(imported) = found;
     WriteTextField(profile->name, FreeName(profiles, ReadTextField(profile->name)));
@@ -73,7 +74,7 @@ ImportedProfile AddProfile(std::unique_ptr<ProfileRecord> profile, const Importe
     return imported;
 }
 
-ImportedMacro AddMacro(std::unique_ptr<MacroRecord> macro, const ImportedFile& found, MacroLibrary& macros) {
+ImportedMacro AddImportedMacro(std::unique_ptr<MacroRecord> macro, const ImportedFile& found, MacroLibrary& macros) {
     ImportedMacro imported;
     static_cast<ImportedFile&>(imported) = found;
     WriteTextField(macro->name, FreeName(macros, ReadTextField(macro->name)));
@@ -81,8 +82,6 @@ ImportedMacro AddMacro(std::unique_ptr<MacroRecord> macro, const ImportedFile& f
     imported.index = macros.Size() - 1;
     return imported;
 }
-
-}  // namespace
 
 bool ExportProfile(const ProfileRecord& profile, const std::filesystem::path& file, std::string& error) {
     return WriteFileAtomically(file, ImageOf(profile), error);
@@ -108,7 +107,7 @@ std::optional<ImportedProfile> ImportProfile(const std::filesystem::path& file, 
     if (!profile) {
         return std::nullopt;
     }
-    return AddProfile(std::move(profile), found, profiles, macros);
+    return AddImportedProfile(std::move(profile), found, profiles, macros);
 }
 
 std::optional<ImportedMacro> ImportMacro(const std::filesystem::path& file, MacroLibrary& macros, std::string& error) {
@@ -117,7 +116,7 @@ std::optional<ImportedMacro> ImportMacro(const std::filesystem::path& file, Macr
     if (!macro) {
         return std::nullopt;
     }
-    return AddMacro(std::move(macro), found, macros);
+    return AddImportedMacro(std::move(macro), found, macros);
 }
 
 // The store is saved first: a failure there leaves the library untouched. A failure of the
@@ -145,7 +144,7 @@ std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord
     const std::size_t currentBefore = profiles.CurrentIndex();
     ImportedProfile imported;
     guarded([&] {
-        imported = AddProfile(std::move(profile), found, profiles, macros);
+        imported = AddImportedProfile(std::move(profile), found, profiles, macros);
         profiles.Select(imported.index);
     });
     const auto undo = [&] {
@@ -177,7 +176,7 @@ std::optional<ImportedMacro> KeepImportedMacro(std::unique_ptr<MacroRecord> macr
         return std::nullopt;
     }
     const std::size_t macrosBefore = macros.Size();
-    const ImportedMacro imported = AddMacro(std::move(macro), found, macros);
+    const ImportedMacro imported = AddImportedMacro(std::move(macro), found, macros);
     if (!store.SaveMacroLibrary(macros, error)) {
         macros.TruncateTo(macrosBefore);
         return std::nullopt;

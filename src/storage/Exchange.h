@@ -46,6 +46,13 @@ struct ImportedMacro : ImportedFile {
     std::size_t index = 0;  // position of the new macro in the library
 };
 
+// The lists' side of an import, for a record already read (found tells how): the profile joins
+// profiles under a free name and its macro buttons' macros join macros as ImportProfile says;
+// the macro joins macros under a free name. Changes the lists only.
+ImportedProfile AddImportedProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found,
+                                   ProfileList& profiles, MacroLibrary& macros);
+ImportedMacro AddImportedMacro(std::unique_ptr<MacroRecord> macro, const ImportedFile& found, MacroLibrary& macros);
+
 // Appends the macro of file to macros under a free name; the caller saves the library. Nothing
 // changes when the file cannot be read.
 std::optional<ImportedMacro> ImportMacro(const std::filesystem::path& file, MacroLibrary& macros, std::string& error);

@@ -1,6 +1,7 @@
 #include "storage/MacroLibrary.h"
 
 #include <memory>
+#include <utility>
 
 #include "device/model/StoredValues.h"
 #include "device/model/TextField.h"
@@ -24,14 +25,24 @@ StoreLoadReport MacroLibraryStore::LoadMacroLibrary(MacroLibrary& macros) {
 }
 
 bool MacroLibraryStore::SaveMacroLibrary(const MacroLibrary& macros, std::string& error) {
-    return file_.Write([&macros] { return JoinRecordImages({}, macros); }, error);
+    return file_.Write([&macros] { return MacroLibraryImage(macros); }, error);
+}
+
+bool MacroLibraryStore::SaveMacroLibraryImage(std::vector<std::byte> image, std::string& error) {
+    return file_.Write([&image] { return std::move(image); }, error);
+}
+
+std::vector<std::byte> MacroLibraryImage(const MacroLibrary& macros) { return JoinRecordImages({}, macros); }
+
+MacroRecord& AppendNewMacro(MacroLibrary& macros, std::u16string_view addMacroText) {
+    auto macro = std::make_unique<MacroRecord>();
+    WriteTextField(macro->name, NewRecordName(macros, addMacroText));
+    return macros.Append(std::move(macro));
 }
 
 MacroRecord& CreateMacro(MacroLibrary& macros, std::u16string_view addMacroText, MacroLibraryStore& store,
                          std::string& saveError) {
-    auto macro = std::make_unique<MacroRecord>();
-    WriteTextField(macro->name, NewRecordName(macros, addMacroText));
-    MacroRecord& added = macros.Append(std::move(macro));
+    MacroRecord& added = AppendNewMacro(macros, addMacroText);
     store.SaveMacroLibrary(macros, saveError);
     return added;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "device/model/MacroRecord.h"
 #include "storage/FileBytes.h"
@@ -32,10 +33,19 @@ public:
 
     // Rewrites the file; the old file stays as it was when this fails.
     bool SaveMacroLibrary(const MacroLibrary& macros, std::string& error);
+    // Rewrites the file with image, a MacroLibraryImage taken earlier; as SaveMacroLibrary.
+    bool SaveMacroLibraryImage(std::vector<std::byte> image, std::string& error);
 
 private:
     StoreFile file_;
 };
+
+// The content of the library's file: the macros' record images back to back.
+std::vector<std::byte> MacroLibraryImage(const MacroLibrary& macros);
+
+// Appends an empty macro with a free name (addMacroText followed by the library's length plus
+// one, with "_1", "_2", ... added while taken) and returns it; the caller saves the library.
+MacroRecord& AppendNewMacro(MacroLibrary& macros, std::u16string_view addMacroText);
 
 // Appends an empty macro with a free name (addMacroText, the "add_macro_text" language text,
 // followed by the library's length plus one, with "_1", "_2", ... added while taken) and saves

@@ -37,4 +37,12 @@ private:
     std::vector<std::unique_ptr<Record>> records_;
 };
 
+// Appends a copy of every record of records to copies, in list order.
+template <class Record>
+void AppendCopies(RecordList<Record>& copies, const RecordList<Record>& records) {
+    for (std::size_t index = 0; index < records.Size(); ++index) {
+        copies.Append(std::make_unique<Record>(records.At(index)));
+    }
+}
+
 }  // namespace orvex::storage

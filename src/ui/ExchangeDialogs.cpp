@@ -1,6 +1,5 @@
 #include "ui/ExchangeDialogs.h"
 
-#include <optional>
 #include <utility>
 
 #include "platform/TextCase.h"
@@ -26,26 +25,20 @@ toolkit::FileDialogRequest ExchangeDialogs::Request(toolkit::FileDialogRequest::
     return request;
 }
 
-bool ExchangeDialogs::Export(const FileAction& write) const {
-    return Run(toolkit::FileDialogRequest::Purpose::Save, write, "export_failed_text");
+std::optional<std::filesystem::path> ExchangeDialogs::ChooseExportFile() const {
+    return owner_.GetToolkit().GetFrontEnd().ChooseFile(owner_, Request(toolkit::FileDialogRequest::Purpose::Save));
 }
 
-bool ExchangeDialogs::Import(const FileAction& read) const {
-    return Run(toolkit::FileDialogRequest::Purpose::Open, read, "import_failed_text");
+std::optional<std::filesystem::path> ExchangeDialogs::ChooseImportFile() const {
+    return owner_.GetToolkit().GetFrontEnd().ChooseFile(owner_, Request(toolkit::FileDialogRequest::Purpose::Open));
 }
 
-bool ExchangeDialogs::Run(toolkit::FileDialogRequest::Purpose purpose, const FileAction& action,
-                          std::string_view failureKey) const {
-    const std::optional<std::filesystem::path> file = owner_.GetToolkit().GetFrontEnd().ChooseFile(owner_, Request(purpose));
-    if (!file) {
-        return false;
-    }
-    std::string error;
-    if (action(*file, error)) {
-        return true;
-    }
+void ExchangeDialogs::ShowExportFailure(const std::string& error) const { ShowFailure("export_failed_text", error); }
+
+void ExchangeDialogs::ShowImportFailure(const std::string& error) const { ShowFailure("import_failed_text", error); }
+
+void ExchangeDialogs::ShowFailure(std::string_view failureKey, const std::string& error) const {
     ShowWarningText(owner_, owner_.GetToolkit().GetResources().Text(failureKey) + "\n" + error);
-    return false;
 }
 
 }  // namespace orvex::ui

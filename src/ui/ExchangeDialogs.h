@@ -1,7 +1,7 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,35 +24,34 @@ struct ExchangeFileKind {
 inline constexpr ExchangeFileKind kProfileFiles{"profile_file_text", "pro"};
 inline constexpr ExchangeFileKind kMacroFiles{"macro_file_text", "macro"};
 
-// The export and import of one kind of exchange file from a window: the system's file dialog
-// (the front end's), then the caller's reading or writing of the chosen file. A file that cannot
-// be written or taken is reported to the user in a message box with the reason; a cancelled
-// dialog does nothing.
+// The dialogs of one kind of exchange file from a window: the system's file dialog (the front
+// end's) that picks the file to export to or import from, and the message box that tells the
+// user, with the reason, that an export or import failed. The file itself is written or read by
+// the caller (on the file worker), whose outcome comes back later.
 //
 //   const ExchangeDialogs dialogs(mainWindow, kProfileFiles);
-//   dialogs.Export([&](const std::filesystem::path& file, std::string& error) {
-//       return storage::ExportProfile(profile, file, error);
-//   });
+//   if (const auto file = dialogs.ChooseExportFile()) {
+//       files.Export(profile, *file, [&](const std::string& error) { dialogs.ShowExportFailure(error); });
+//   }
 class ExchangeDialogs {
 public:
-    // Reads or writes file; false, with the reason in error, when that failed and nothing changed.
-    using FileAction = std::function<bool(const std::filesystem::path& file, std::string& error)>;
-
     // startFolder empty: the dialogs start where the system chooses.
     ExchangeDialogs(toolkit::WindowImplBase& owner, ExchangeFileKind kind, std::filesystem::path startFolder = {});
 
-    // Asks for a file to write (the dialog asks before replacing one) and writes it with write.
-    // True when written; false when cancelled or when it failed (the user was told why).
-    bool Export(const FileAction& write) const;
-    // Asks for an existing file and takes it with read. True when taken; false when cancelled or
-    // when it failed (the user was told why).
-    bool Import(const FileAction& read) const;
+    // A file to write (the dialog asks before replacing one); nothing when cancelled.
+    [[nodiscard]] std::optional<std::filesystem::path> ChooseExportFile() const;
+    // An existing file to read; nothing when cancelled.
+    [[nodiscard]] std::optional<std::filesystem::path> ChooseImportFile() const;
+
+    // Tells the user that the export or import failed and why; nothing changed.
+    void ShowExportFailure(const std::string& error) const;
+    void ShowImportFailure(const std::string& error) const;
 
     // What the file dialog is asked for, with the filter's description in the current language.
     [[nodiscard]] toolkit::FileDialogRequest Request(toolkit::FileDialogRequest::Purpose purpose) const;
 
 private:
-    bool Run(toolkit::FileDialogRequest::Purpose purpose, const FileAction& action, std::string_view failureKey) const;
+    void ShowFailure(std::string_view failureKey, const std::string& error) const;
 
     toolkit::WindowImplBase& owner_;
     ExchangeFileKind kind_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -59,16 +61,14 @@ std::uint16_t DelayOfTypedText(std::string_view text) {
         std::clamp(LeadingDecimalValue(text), CMS_1_Macro::kMinDelay, CMS_1_Macro::kMaxDelay));
 }
 
-CMS_1_Macro::CMS_1_Macro(storage::MacroLibrary& macros, storage::MacroLibraryStore& store,
+CMS_1_Macro::CMS_1_Macro(storage::MacroLibrary& macros, const MacroFiles& files,
                          const macros::HookFunctionTable& hookTable, const platform::KeyboardLayout& keyboardLayout,
-                         std::filesystem::path exchangeFolder, const platform::Clock& clock,
-                         std::function<void()> saveFailed)
+                         std::filesystem::path exchangeFolder, const platform::Clock& clock)
     : macros_(macros),
-      store_(store),
+      files_(files),
       keyboardLayout_(keyboardLayout),
       hookCalls_(hookTable, *this, keyboardLayout),
       exchangeFolder_(std::move(exchangeFolder)),
-      saveFailed_(std::move(saveFailed)),
       recorder_(clock, keyboardLayout) {}
 
 void CMS_1_Macro::InitWindow() {
@@ -133,18 +133,19 @@ void CMS_1_Macro::CommitWorkingCopy() {
     restoring_ = false;
 }
 
-void CMS_1_Macro::SaveLibrary() {
-    std::string error;
-    if (!store_.SaveMacroLibrary(macros_, error)) {
-        ReportSaveFailure(error);
-    }
-}
+void CMS_1_Macro::SaveLibrary() { files_.Save(macros_); }
 
-void CMS_1_Macro::ReportSaveFailure(const std::string& error) const {
-    platform::Trace("macro library not saved: " + error);
-    if (saveFailed_) {
-        saveFailed_();
-    }
+FileWorkFailed CMS_1_Macro::FailureShower(bool import) {
+    return [this, alive = std::weak_ptr<const int>(lifetime_), owner = Owner(), folder = exchangeFolder_,
+            import](const std::string& error) {
+        toolkit::WindowImplBase* window = !alive.expired() && IsOpen() ? this : owner;
+        if (window == nullptr) {
+            platform::Trace("macro file not " + std::string(import ? "imported: " : "exported: ") + error);
+            return;
+        }
+        const ExchangeDialogs dialogs(*window, kMacroFiles, folder);
+        import ? dialogs.ShowImportFailure(error) : dialogs.ShowExportFailure(error);
+    };
 }
 
 std::string CMS_1_Macro::KeyName(std::uint8_t code) const {
@@ -340,11 +341,8 @@ bool CMS_1_Macro::AddMacro() {
         ShowWarning(*this, "macro_limit_text");
         return false;
     }
-    std::string error;
-    storage::CreateMacro(macros_, ToUtf16(GetToolkit().GetResources().Text("add_macro_text")), store_, error);
-    if (!error.empty()) {
-        ReportSaveFailure(error);
-    }
+    storage::AppendNewMacro(macros_, ToUtf16(GetToolkit().GetResources().Text("add_macro_text")));
+    SaveLibrary();
     ShowAddedMacro();
     return true;
 }
@@ -357,34 +355,30 @@ void CMS_1_Macro::ShowAddedMacro() {
     }
 }
 
-// A macro the library file cannot keep is taken out again, and the user is told why.
+// The macro joins the library only once the library file keeps it; a file that cannot be read
+// or kept is reported with the reason, and nothing changes.
 void CMS_1_Macro::ImportMacro() {
-    const bool imported = ExchangeDialogs(*this, kMacroFiles, exchangeFolder_)
-                              .Import([this](const std::filesystem::path& file, std::string& error) {
-                                  const std::size_t before = macros_.Size();
-                                  if (!storage::ImportMacro(file, macros_, error)) {
-                                      return false;
-                                  }
-                                  if (!store_.SaveMacroLibrary(macros_, error)) {
-                                      macros_.TruncateTo(before);
-                                      return false;
-                                  }
-                                  return true;
-                              });
-    if (imported) {
-        ShowAddedMacro();
+    const std::optional<std::filesystem::path> file = ExchangeDialogs(*this, kMacroFiles, exchangeFolder_).ChooseImportFile();
+    if (!file) {
+        return;
     }
+    files_.Import(
+        *file, macros_,
+        [this, alive = std::weak_ptr<const int>(lifetime_)] {
+            if (!alive.expired() && IsOpen()) {
+                ShowAddedMacro();
+            }
+        },
+        FailureShower(true));
 }
 
 void CMS_1_Macro::ExportMacro() {
     if (currentMacro_ == nullptr) {
         return;
     }
-    const MacroRecord& macro = *currentMacro_;
-    ExchangeDialogs(*this, kMacroFiles, exchangeFolder_)
-        .Export([&macro](const std::filesystem::path& file, std::string& error) {
-            return storage::ExportMacro(macro, file, error);
-        });
+    if (const auto file = ExchangeDialogs(*this, kMacroFiles, exchangeFolder_).ChooseExportFile()) {
+        files_.Export(*currentMacro_, *file, FailureShower(false));
+    }
 }
 
 void CMS_1_Macro::DeleteMacro() {

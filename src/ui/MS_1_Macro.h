@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/WindowImplBase.h"
+#include "ui/FileWorker.h"
+#include "ui/MacroFiles.h"
 
 namespace orvex::platform {
 class Clock;
@@ -27,7 +30,7 @@ namespace orvex::ui {
 // "ms_1_macro_action_list" (built from "keylistitem.xml") with move, delete, clear, mouse-click
 // insertion and an edit panel for one action's key, mouse button and delay. The editor works
 // on a working copy of the current macro; every change is written back to the library, and the
-// library saved, while the macro stays within the mouse's 47 storage units; a larger change is
+// library saved (by the file worker), while the macro stays within the mouse's 47 storage units; a larger change is
 // dropped and the stored macro shown again. "btn_exit" closes it with 1.
 class CMS_1_Macro final : public toolkit::WindowImplBase {
 public:
@@ -39,13 +42,12 @@ public:
     static constexpr platform::TimerId kInsertScrollTimer = 6;
     static constexpr platform::TimerId kRecordScrollTimer = 28;
 
-    // macros and store are the page's library and its file, which the editor changes directly;
-    // the dialogs of macro files start in exchangeFolder; clock times the recorded pauses;
-    // saveFailed tells the user that a change of the library could not be written.
-    CMS_1_Macro(storage::MacroLibrary& macros, storage::MacroLibraryStore& store,
-                const macros::HookFunctionTable& hookTable, const platform::KeyboardLayout& keyboardLayout,
-                std::filesystem::path exchangeFolder, const platform::Clock& clock,
-                std::function<void()> saveFailed = {});
+    // macros is the page's library, which the editor changes directly, and files its disk work
+    // (saves, macro files), which both outlive the editor; the dialogs of macro files start in
+    // exchangeFolder; clock times the recorded pauses.
+    CMS_1_Macro(storage::MacroLibrary& macros, const MacroFiles& files, const macros::HookFunctionTable& hookTable,
+                const platform::KeyboardLayout& keyboardLayout, std::filesystem::path exchangeFolder,
+                const platform::Clock& clock);
 
     [[nodiscard]] std::string_view GetWindowClassName() const override { return "MS_1_Macro"; }
     [[nodiscard]] std::string_view GetSkinFile() const override { return "MS/MS_1/ms_1_macropage.xml"; }
@@ -111,14 +113,17 @@ private:
     [[nodiscard]] bool HasAction(int index) const { return index >= 0 && index < work_.count; }
     [[nodiscard]] std::uint16_t ShownDelay(int index) const;
     void SaveLibrary();
-    void ReportSaveFailure(const std::string& error) const;
+    // Shows why the file work of an import or export failed, when that comes back: over the
+    // editor while it is open, else over its owner.
+    [[nodiscard]] FileWorkFailed FailureShower(bool import);
 
     storage::MacroLibrary& macros_;
-    storage::MacroLibraryStore& store_;
+    const MacroFiles& files_;
     const platform::KeyboardLayout& keyboardLayout_;
     macros::HookCalls hookCalls_;
     std::filesystem::path exchangeFolder_;
-    std::function<void()> saveFailed_;
+    // Expires with the editor: the outcome of file work tells whether the editor is still there.
+    std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 
     MacroRecord* currentMacro_ = nullptr;
     int currentMacroIndex_ = -1;

@@ -41,15 +41,19 @@ void TraceLoad(std::string_view store, const storage::StoreLoadReport& report) {
 CMS_1_Page::CMS_1_Page() = default;
 
 // An apply in progress finishes first; the libraries go after the worker that calls into them.
+// Then the file worker writes what is still to be written (the last apply's save included), so
+// nothing the user did is lost.
 CMS_1_Page::~CMS_1_Page() {
     if (worker_) {
         worker_->Stop();
     }
+    fileJobs_.reset();
 }
 
 void CMS_1_Page::Attach(toolkit::WindowImplBase& window, const macros::HookFunctionTable& hookTable,
                         const platform::KeyboardLayout& keyboardLayout) {
     window_ = &window;
+    fileResults_ = std::make_unique<platform::LoopTasks>(window.GetToolkit().GetLoop());
     hookTable_ = &hookTable;
     keyboardLayout_ = &keyboardLayout;
     controls_ = std::make_unique<SettingsControls>(window, session_, View(), [this] { RefreshPage(); });
@@ -62,8 +66,7 @@ void CMS_1_Page::Attach(toolkit::WindowImplBase& window, const macros::HookFunct
 void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth) {
     mouse_ = std::make_unique<MouseConnection>(*window_, session_, *keyboardLayout_);
     storeNotice_ = std::make_unique<StoreProblemNotice>(*window_);
-    worker_ = std::make_unique<ApplyWorker>(applyQueue_, mouse_->Connection(), [this] { engine_->ApplyChanges(); },
-                                            [this] { session_.SaveStore(); });
+    worker_ = std::make_unique<ApplyWorker>(applyQueue_, mouse_->Connection(), [this] { engine_->ApplyChanges(); });
     worker_->Start();
     mouse_->OpenChannels(libraryDirectory, std::move(bluetooth));
     applyUi_ = std::make_unique<PostedApplyUi>(*window_);
@@ -93,15 +96,17 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     if (storage::SavesRefused(profileReport) || storage::SavesRefused(macroReport)) {
         ReportStoreProblem();
     }
-    profileList_ = std::make_unique<ProfileListControls>(
-        *window_, session_, profiles_, macros_, ProfileListControls::Stores{*profileStore_, *macroStore_}, *programs_,
-        [this] { RefreshPage(); }, [this] { controls_->RequestApply(); });
+    macroFiles_ = std::make_unique<MacroFiles>(*macroStore_, FileWorker{*fileJobs_, *fileResults_},
+                                               [this](const std::string& error) { ReportMacroSaveFailure(error); });
+    profileFiles_ = std::make_unique<ProfileFiles>(session_, profiles_, macros_, *profileStore_, *macroFiles_);
+    profileList_ = std::make_unique<ProfileListControls>(*window_, session_, profiles_, *profileFiles_, *programs_,
+                                                         [this] { RefreshPage(); }, [this] { controls_->RequestApply(); });
     profileList_->ListProfiles();
     mouse_->SetBluetoothPresence(mouse_->Connection().bleConnected != 0);
     RefreshPage();
 }
 
-// Runs on the apply worker; the profiles are copied under the session lock and written without it.
+// The profiles are copied under the session lock and written without it.
 void CMS_1_Page::SaveProfileStore() {
     std::string error;
     if (profileStore_ != nullptr &&
@@ -109,6 +114,11 @@ void CMS_1_Page::SaveProfileStore() {
         platform::Trace("profile store not saved: " + error);
         ReportStoreProblem();
     }
+}
+
+void CMS_1_Page::ReportMacroSaveFailure(const std::string& error) {
+    platform::Trace("macro library not saved: " + error);
+    ReportStoreProblem();
 }
 
 void CMS_1_Page::ReportStoreProblem() {
@@ -249,12 +259,11 @@ void CMS_1_Page::SelectProfile(int row) {
 void CMS_1_Page::OpenAssignMenu(std::size_t keyButton) { assignment_->OpenMenu(keyButton); }
 
 void CMS_1_Page::OpenMacroEditor() {
-    if (macroStore_ == nullptr) {
+    if (macroFiles_ == nullptr) {
         return;
     }
-    CMS_1_Macro editor(macros_, *macroStore_, *hookTable_, *keyboardLayout_, dataDirectory_,
-                       recordingClock_ != nullptr ? *recordingClock_ : window_->GetToolkit().GetLoop().GetClock(),
-                       [this] { ReportStoreProblem(); });
+    CMS_1_Macro editor(macros_, *macroFiles_, *hookTable_, *keyboardLayout_, dataDirectory_,
+                       recordingClock_ != nullptr ? *recordingClock_ : window_->GetToolkit().GetLoop().GetClock());
     ShowModalDialog(*window_, editor);
     RelinkMacroButtons();
 }

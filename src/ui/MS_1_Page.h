@@ -12,13 +12,17 @@
 #include "device/transport/ConnectionMode.h"
 #include "macros/HookFunctionTable.h"
 #include "platform/Clock.h"
+#include "platform/Jobs.h"
+#include "platform/LoopTasks.h"
 #include "platform/ProgramStarter.h"
 #include "platform/ThreadQueue.h"
 #include "storage/MacroLibrary.h"
 #include "storage/ProfileList.h"
 #include "storage/ProfileStore.h"
 #include "toolkit/Notification.h"
+#include "ui/MacroFiles.h"
 #include "ui/MouseConnection.h"
+#include "ui/ProfileFiles.h"
 #include "ui/ProfileListControls.h"
 
 namespace orvex {
@@ -64,6 +68,9 @@ public:
     // Before LoadPageData: the desktop's programs (its mouse settings) start through programs
     // instead of the system's starter.
     void SetProgramStarter(std::unique_ptr<platform::ProgramStarter> programs) { programs_ = std::move(programs); }
+    // Before Init: the disk work (store saves, exchange files) runs on jobs instead of the
+    // page's own file worker thread.
+    void SetFileJobs(std::unique_ptr<platform::Jobs> jobs) { fileJobs_ = std::move(jobs); }
     // Starts the apply worker, loads the driver libraries from libraryDirectory, opens the
     // Bluetooth channel over bluetooth and detects the mouse on each channel.
     void Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth = {});
@@ -128,7 +135,9 @@ private:
     void RelinkMacroButtons();
     void SelectProfile(int row);
 
+    // Run on the file worker.
     void SaveProfileStore();
+    void ReportMacroSaveFailure(const std::string& error);
     // Tells the user once that the stores' changes are not kept (any thread).
     void ReportStoreProblem();
 
@@ -140,6 +149,10 @@ private:
     const platform::Clock* recordingClock_ = nullptr;
     std::unique_ptr<platform::ProgramStarter> programs_ = std::make_unique<platform::SystemProgramStarter>();
     platform::ThreadQueue applyQueue_;
+    // Every write of the stores and of the exchange files, in posting order; their outcomes come
+    // back to the user-interface thread through fileResults_ (created by Attach).
+    std::unique_ptr<platform::Jobs> fileJobs_ = std::make_unique<platform::JobThread>();
+    std::unique_ptr<platform::LoopTasks> fileResults_;
 
     // Where the stores live; the macro files' dialogs start there.
     std::filesystem::path dataDirectory_;
@@ -147,10 +160,11 @@ private:
     std::unique_ptr<storage::MacroLibraryStore> macroStore_;
     storage::ProfileList profiles_;
     storage::MacroLibrary macros_;
-    // The current profile and the applied copy, shared with the apply worker, which saves the
-    // store: after each apply, and when the mouse changed something itself.
+    // The current profile and the applied copy, shared with the apply worker; the store is saved
+    // on the file worker: after each apply, after each change of the list, and when the mouse
+    // changed something itself.
     ProfileSession session_{[this] { SaveProfileStore(); },
-                            [this] { applyQueue_.Post(platform::Message{ApplyWorker::kSaveStoreMessage, 0, 0}); }};
+                            [this] { fileJobs_->Post([this] { session_.SaveStore(); }); }};
 
     // Created by Attach.
     std::unique_ptr<SettingsControls> controls_;
@@ -162,6 +176,8 @@ private:
     std::unique_ptr<ApplyEngine> engine_;
     std::unique_ptr<ApplyWorker> worker_;
     // Created by LoadPageData, with the stores.
+    std::unique_ptr<MacroFiles> macroFiles_;
+    std::unique_ptr<ProfileFiles> profileFiles_;
     std::unique_ptr<ProfileListControls> profileList_;
 };
 

@@ -1,6 +1,6 @@
 #include "ui/ProfileListControls.h"
 
-#include <functional>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,7 +9,6 @@
 #include "device/model/TextField.h"
 #include "platform/MouseSettings.h"
 #include "platform/ProgramStarter.h"
-#include "storage/Exchange.h"
 #include "storage/RecordNames.h"
 #include "toolkit/Containers.h"
 #include "toolkit/Toolkit.h"
@@ -36,14 +35,13 @@ std::optional<std::u16string> AskForName(toolkit::WindowImplBase& owner, std::st
 }  // namespace
 
 ProfileListControls::ProfileListControls(toolkit::WindowImplBase& window, ProfileSession& session,
-                                         storage::ProfileList& profiles, storage::MacroLibrary& macros, Stores stores,
+                                         storage::ProfileList& profiles, const ProfileFiles& files,
                                          platform::ProgramStarter& programs, std::function<void()> refreshPage,
                                          std::function<void()> requestApply)
     : window_(window),
       session_(session),
       profiles_(profiles),
-      macros_(macros),
-      stores_(stores),
+      files_(files),
       programs_(programs),
       refreshPage_(std::move(refreshPage)),
       requestApply_(std::move(requestApply)) {}
@@ -196,20 +194,14 @@ void ProfileListControls::RestoreDefaults() {
 // The import is kept in both stores at once, all or nothing (the program's stores in memory
 // would otherwise lose it on a failed save); the new profile is then selected and applied whole.
 void ProfileListControls::ImportProfile() {
-    std::optional<storage::ImportedProfile> imported;
-    const storage::ImportStores stores{stores_.profileStore, stores_.macroStore,
-                                       std::bind_front(&ProfileSession::RunLocked, &session_)};
-    ExchangeDialogs(window_, kProfileFiles).Import([&](const std::filesystem::path& file, std::string& error) {
-        storage::ImportedFile found;
-        auto profile = storage::ReadProfileFile(file, found, error);
-        if (profile) {
-            imported = storage::KeepImportedProfile(std::move(profile), found, profiles_, macros_, stores, error);
-        }
-        return imported.has_value();
-    });
-    if (imported) {
-        AppendRowAndSwitch(imported->index);
+    const ExchangeDialogs dialogs(window_, kProfileFiles);
+    const std::optional<std::filesystem::path> file = dialogs.ChooseImportFile();
+    if (!file) {
+        return;
     }
+    files_.Import(
+        *file, [this](const storage::ImportedProfile& imported) { AppendRowAndSwitch(imported.index); },
+        [dialogs](const std::string& error) { dialogs.ShowImportFailure(error); });
 }
 
 // The current profile as it is in memory, edits not yet applied included.
@@ -218,9 +210,10 @@ void ProfileListControls::ExportProfile() {
     if (current == nullptr) {
         return;
     }
-    ExchangeDialogs(window_, kProfileFiles).Export([current](const std::filesystem::path& file, std::string& error) {
-        return storage::ExportProfile(*current, file, error);
-    });
+    const ExchangeDialogs dialogs(window_, kProfileFiles);
+    if (const std::optional<std::filesystem::path> file = dialogs.ChooseExportFile()) {
+        files_.Export(*current, *file, [dialogs](const std::string& error) { dialogs.ShowExportFailure(error); });
+    }
 }
 
 void ProfileListControls::OpenSystemMouseSettings() {

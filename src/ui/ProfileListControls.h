@@ -3,9 +3,8 @@
 #include <functional>
 
 #include "device/model/ProfileSession.h"
-#include "storage/MacroLibrary.h"
 #include "storage/ProfileList.h"
-#include "storage/ProfileStore.h"
+#include "ui/ProfileFiles.h"
 
 namespace orvex::platform {
 class ProgramStarter;
@@ -25,19 +24,14 @@ enum class ProfileCommand { Add, Delete, Rename, Import, Export, RestoreDefaults
 // commands beside it: switching by row, add, delete, rename, restore defaults, import and
 // export through the system's file dialogs, and the desktop's own mouse settings. Runs on the
 // user-interface thread. Every change of the profile list, its selection or a record happens
-// under the session lock, since the apply worker saves the list from its own thread; files are
-// read and written without the lock.
+// under the session lock, since the file worker saves the list from its own thread; files are
+// read and written there (files), without the lock.
 class ProfileListControls {
 public:
-    struct Stores {
-        storage::ProfileStore& profileStore;
-        storage::MacroLibraryStore& macroStore;
-    };
-
     // refreshPage shows the current profile in every control; requestApply posts the apply
     // request; programs starts the desktop's mouse settings.
     ProfileListControls(toolkit::WindowImplBase& window, ProfileSession& session, storage::ProfileList& profiles,
-                        storage::MacroLibrary& macros, Stores stores, platform::ProgramStarter& programs,
+                        const ProfileFiles& files, platform::ProgramStarter& programs,
                         std::function<void()> refreshPage, std::function<void()> requestApply);
 
     // Fills the list with the profiles' names and selects the current one. The toolkit raises
@@ -69,8 +63,7 @@ private:
     toolkit::WindowImplBase& window_;
     ProfileSession& session_;
     storage::ProfileList& profiles_;
-    storage::MacroLibrary& macros_;
-    Stores stores_;
+    const ProfileFiles& files_;
     platform::ProgramStarter& programs_;
     std::function<void()> refreshPage_;
     std::function<void()> requestApply_;

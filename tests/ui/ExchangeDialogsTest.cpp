@@ -1,5 +1,5 @@
 // The exchange files' dialogs: what the system's file dialog is asked for, and what the user is
-// told when the chosen file cannot be written or taken.
+// told when the chosen file could not be written or taken.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "device/model/MacroRecord.h"
-#include "device/model/TextField.h"
-#include "storage/Exchange.h"
-#include "storage/MacroLibrary.h"
 #include "support/ShippedToolkit.h"
 #include "support/TempDir.h"
 #include "toolkit/WindowImplBase.h"
@@ -23,7 +19,6 @@ namespace {
 
 using Purpose = toolkit::FileDialogRequest::Purpose;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 
 class ExchangeDialogsTest : public test::ShippedToolkitTest {
 protected:
@@ -84,77 +79,30 @@ TEST_F(ExchangeDialogsTest, AsksForOneFilterOfTheKindInTheCurrentLanguage) {
         << "the system chooses where the dialog starts";
 }
 
-TEST_F(ExchangeDialogsTest, ACancelledDialogDoesNothing) {
+TEST_F(ExchangeDialogsTest, ACancelledDialogChoosesNothing) {
     const ExchangeDialogs dialogs(owner_, kMacroFiles);
-    bool acted = false;
-    const auto action = [&](const std::filesystem::path&, std::string&) { return acted = true; };
     Choose(std::nullopt);
-    EXPECT_FALSE(dialogs.Export(action));
+    EXPECT_FALSE(dialogs.ChooseExportFile());
     Choose(std::nullopt);
-    EXPECT_FALSE(dialogs.Import(action));
-    EXPECT_FALSE(acted);
+    EXPECT_FALSE(dialogs.ChooseImportFile());
     EXPECT_TRUE(screen_.ModalHistory().empty());
     ASSERT_EQ(screen_.FileDialogHistory().size(), 2U);
     EXPECT_EQ(screen_.FileDialogHistory()[0].purpose, Purpose::Save);
     EXPECT_EQ(screen_.FileDialogHistory()[1].purpose, Purpose::Open);
 }
 
-TEST_F(ExchangeDialogsTest, TheChosenFileIsWrittenAndReadBack) {
-    const ExchangeDialogs dialogs(owner_, kMacroFiles);
-    MacroRecord macro{};
-    WriteTextField(macro.name, u"Fast");
-    const std::filesystem::path file = folder_ / "fast.macro";
-    Choose(file);
-    EXPECT_TRUE(dialogs.Export([&](const std::filesystem::path& chosen, std::string& error) {
-        return storage::ExportMacro(macro, chosen, error);
-    }));
-    storage::MacroLibrary macros;
-    Choose(file);
-    EXPECT_TRUE(dialogs.Import([&](const std::filesystem::path& chosen, std::string& error) {
-        return storage::ImportMacro(chosen, macros, error).has_value();
-    }));
-    ASSERT_EQ(macros.Size(), 1U);
-    EXPECT_EQ(ToUtf8(ReadTextField(macros.At(0).name)), "Fast");
-    EXPECT_TRUE(screen_.ModalHistory().empty());
-}
-
-// A file that cannot be written or read is reported with the reason, and the user learns that
-// nothing was exported or changed.
-TEST_F(ExchangeDialogsTest, AFileThatCannotBeWrittenOrReadIsReportedWithTheReason) {
-    const ExchangeDialogs dialogs(owner_, kMacroFiles);
-    const MacroRecord macro{};
-    storage::MacroLibrary macros;
-    const auto exportTo = [&](const std::filesystem::path& file) {
-        Choose(file);
-        ReadNextMessage();
-        return dialogs.Export([&](const std::filesystem::path& chosen, std::string& error) {
-            return storage::ExportMacro(macro, chosen, error);
-        });
-    };
-    const auto importFrom = [&](const std::filesystem::path& file) {
-        Choose(file);
-        ReadNextMessage();
-        return dialogs.Import([&](const std::filesystem::path& chosen, std::string& error) {
-            return storage::ImportMacro(chosen, macros, error).has_value();
-        });
-    };
-    std::filesystem::create_directory(folder_ / "folder.macro");
-
-    EXPECT_FALSE(exportTo(folder_ / "gone" / "a.macro"));
-    EXPECT_FALSE(exportTo(folder_ / "folder.macro"));
-    EXPECT_FALSE(importFrom(folder_ / "vanished.macro"));
-    EXPECT_FALSE(importFrom(folder_ / "folder.macro"));
-
-    const std::string cannotWrite = toolkit_.GetResources().Text("export_failed_text");
-    const std::string cannotImport = toolkit_.GetResources().Text("import_failed_text");
-    ASSERT_EQ(messages_.size(), 4U);
-    EXPECT_THAT(messages_[0], HasSubstr(cannotWrite + "\n" + (folder_ / "gone" / "a.macro").string() + ": No such file"));
-    EXPECT_THAT(messages_[1], HasSubstr(cannotWrite + "\n" + (folder_ / "folder.macro").string() + ": Is a directory"));
-    EXPECT_THAT(messages_[2], HasSubstr(cannotImport + "\n" + (folder_ / "vanished.macro").string() + ": No such file"));
-    EXPECT_THAT(messages_[3], HasSubstr(cannotImport + "\n" + (folder_ / "folder.macro").string() + ": not a regular file"));
-    EXPECT_EQ(macros.Size(), 0U);
-    EXPECT_TRUE(std::filesystem::is_directory(folder_ / "folder.macro"));
-    EXPECT_THAT(screen_.ModalHistory(), ElementsAre("MsgWnd", "MsgWnd", "MsgWnd", "MsgWnd"));
+// The user learns that nothing was exported or changed, and why.
+TEST_F(ExchangeDialogsTest, AFailureIsShownWithTheReason) {
+    const ExchangeDialogs dialogs(owner_, kProfileFiles);
+    ReadNextMessage();
+    dialogs.ShowExportFailure("/media/usb/game.pro: Read-only file system");
+    ReadNextMessage();
+    dialogs.ShowImportFailure("/home/me/game.pro: No such file or directory");
+    const std::string& cannotWrite = toolkit_.GetResources().Text("export_failed_text");
+    const std::string& cannotImport = toolkit_.GetResources().Text("import_failed_text");
+    EXPECT_THAT(messages_, ElementsAre(cannotWrite + "\n/media/usb/game.pro: Read-only file system",
+                                       cannotImport + "\n/home/me/game.pro: No such file or directory"));
+    EXPECT_THAT(screen_.ModalHistory(), ElementsAre("MsgWnd", "MsgWnd"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The macro editor as a user works it: the library's macros, the actions of the selected one,
-// and every change written back to the library file while the macro fits the mouse.
+// and every change written back to the library file (by the file worker, whose jobs the tests
+// run) while the macro fits the mouse.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -21,19 +24,31 @@
 #include "device/model/MacroRecord.h"
 #include "device/model/TextField.h"
 #include "macros/HookFunctionTable.h"
+#include "platform/LoopTasks.h"
+#include "platform/fake/ManualJobs.h"
 #include "storage/Exchange.h"
 #include "storage/MacroLibrary.h"
+#include "support/FileWork.h"
 #include "support/ShippedToolkit.h"
 #include "support/TempDir.h"
 #include "support/XkbLayouts.h"
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
 #include "ui/MS_1_Macro.h"
+#include "ui/MacroFiles.h"
 
 namespace orvex::ui {
 namespace {
 
+using ::testing::HasSubstr;
+
 constexpr toolkit::Rect kCreationRect{0, 0, 800, 800};
+
+// A disk without room: every write fails.
+bool FullDisk(int /*descriptor*/, std::span<const std::byte> /*bytes*/) {
+    errno = ENOSPC;
+    return false;
+}
 
 MacroRecord& AddMacro(storage::MacroLibrary& macros, std::u16string_view name, int eventCount, std::uint16_t delay = 20) {
     auto macro = std::make_unique<MacroRecord>();
@@ -75,11 +90,16 @@ protected:
         }
         return rows;
     }
-    // The library as its file holds it.
-    [[nodiscard]] storage::MacroLibrary Stored() {
+    // The library as its file holds it now.
+    [[nodiscard]] storage::MacroLibrary StoredNow() const {
         storage::MacroLibrary stored;
         storage::MacroLibraryStore(data_.path()).LoadMacroLibrary(stored);
         return stored;
+    }
+    // The library as its file holds it once the file worker has done what it was given.
+    [[nodiscard]] storage::MacroLibrary Stored() {
+        test::RunFileWork(jobs_, loop_);
+        return StoredNow();
     }
     void SelectMacro(int row) { user_.PickRow(editor_, "ms_1_macro_list", row); }
     void SelectAction(int row) { user_.PickRow(editor_, "ms_1_macro_action_list", row); }
@@ -88,8 +108,12 @@ protected:
     test::TempDir data_;
     storage::MacroLibrary macros_;
     storage::MacroLibraryStore store_{data_.path()};
+    platform::fake::ManualJobs jobs_;
+    platform::LoopTasks results_{loop_};
+    std::vector<std::string> saveErrors_;
+    MacroFiles files_{store_, {jobs_, results_}, [this](const std::string& error) { saveErrors_.push_back(error); }};
     macros::HookFunctionTable hookTable_;
-    CMS_1_Macro editor_{macros_, store_, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
+    CMS_1_Macro editor_{macros_, files_, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
     std::unique_ptr<CMS_1_Macro> reopened_;
 
     // Closes the editor and opens another on the library as it is now, showing macro position.
@@ -97,7 +121,7 @@ protected:
         editor_.Close();
         loop_.RunPending();
         reopened_ =
-            std::make_unique<CMS_1_Macro>(macros_, store_, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock());
+            std::make_unique<CMS_1_Macro>(macros_, files_, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock());
         EXPECT_TRUE(reopened_->Create(toolkit_, nullptr, kCreationRect));
         user_.PickRow(*reopened_, "ms_1_macro_list", position);
         return *reopened_;
@@ -418,26 +442,44 @@ TEST_F(MacroEditorTest, AddingAndDeletingMacros) {
     EXPECT_EQ(Stored().Size(), 0U);
 }
 
-// A change the library file cannot keep is reported each time, and the editor keeps showing it.
+// A change the library file cannot keep is reported each time the file worker fails to write it
+// (the page tells the user once), and the editor keeps showing it.
 TEST_F(MacroEditorTest, EveryChangeTheFileCannotKeepIsReported) {
-    storage::MacroLibraryStore fullDisk{data_.path(), [](int /*descriptor*/, std::span<const std::byte> /*bytes*/) {
-                                            errno = ENOSPC;
-                                            return false;
-                                        }};
-    int failures = 0;
-    CMS_1_Macro editor{macros_, fullDisk, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock(),
-                       [&failures] { ++failures; }};
+    storage::MacroLibraryStore fullDisk{data_.path(), FullDisk};
+    std::vector<std::string> errors;
+    const MacroFiles files{fullDisk, {jobs_, results_}, [&errors](const std::string& error) { errors.push_back(error); }};
+    CMS_1_Macro editor{macros_, files, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
     ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
 
     user_.Click(editor, "ms_1_macro_add_btn");
-    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(errors.empty()) << "the file worker has not written yet";
+    test::RunFileWork(jobs_, loop_);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_THAT(errors[0], HasSubstr(std::strerror(ENOSPC)));
     EXPECT_EQ(macros_.Size(), 4U);
     EXPECT_EQ(editor.CurrentMacro(), &macros_.At(3));
 
     screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) { user_.Click(box, "btn_ok"); });
     user_.Click(editor, "ms_1_macro_delete_btn");
-    EXPECT_EQ(failures, 2);
     EXPECT_EQ(Stored().Size(), 3U);
+    EXPECT_EQ(errors.size(), 2U);
+}
+
+// The editor hands each save to the file worker and goes on at once; the worker writes them in
+// the order they were made, so the file ends with the last change.
+TEST_F(MacroEditorTest, SavesWaitForTheFileWorkerAndKeepTheirOrder) {
+    user_.Click(editor_, "ms_1_macro_add_btn");
+    SelectMacro(0);
+    user_.Click(editor_, "ms_1_macro_clear_action_btn");
+    EXPECT_EQ(jobs_.Pending(), 2U);
+    const storage::MacroLibrary before = StoredNow();
+    ASSERT_EQ(before.Size(), 3U) << "nothing is written on the user-interface thread";
+    EXPECT_EQ(before.At(0).eventCount, 4);
+
+    const storage::MacroLibrary after = Stored();
+    ASSERT_EQ(after.Size(), 4U);
+    EXPECT_EQ(after.At(0).eventCount, 0);
+    EXPECT_TRUE(saveErrors_.empty());
 }
 
 // The file of a fuller library would not be read back, so the editor adds no more.
@@ -468,6 +510,8 @@ TEST_F(MacroEditorTest, ExportsTheCurrentMacroToTheFileChosenInTheDataFolder) {
     screen_.AnswerNextFileDialog([&](const toolkit::FileDialogRequest&) { return file; });
     SelectMacro(0);
     user_.Click(editor_, "ms_1_macro_export_btn");
+    EXPECT_FALSE(std::filesystem::exists(file)) << "written by the file worker";
+    test::RunFileWork(jobs_, loop_);
     ASSERT_EQ(screen_.FileDialogHistory().size(), 1U);
     const toolkit::FileDialogRequest& request = screen_.FileDialogHistory()[0];
     EXPECT_EQ(request.purpose, toolkit::FileDialogRequest::Purpose::Save);
@@ -498,6 +542,8 @@ TEST_F(MacroEditorTest, AnImportedMacroJoinsUnderAFreeNameWithItsEventsInRange) 
 
     screen_.AnswerNextFileDialog([&](const toolkit::FileDialogRequest&) { return file; });
     user_.Click(editor_, "ms_1_macro_import_btn");
+    EXPECT_EQ(macros_.Size(), 3U) << "the macro joins once the library file keeps it";
+    test::RunFileWork(jobs_, loop_);
     ASSERT_EQ(macros_.Size(), 4U);
     EXPECT_EQ(Macros().Row(3)->Text(), "COMBO_1");
     EXPECT_EQ(Macros().SelectedIndex(), 3);
@@ -505,6 +551,77 @@ TEST_F(MacroEditorTest, AnImportedMacroJoinsUnderAFreeNameWithItsEventsInRange) 
     EXPECT_EQ(editor_.WorkCount(), 46);
     EXPECT_EQ(Actions().RowCount(), 46);
     EXPECT_EQ(Stored().At(3).eventCount, 46);
+}
+
+struct MacroFileFailure {
+    const char* name;
+    const char* button;
+    const char* file;  // below the data folder, which holds the folder "folder.macro"
+    const char* messageKey;
+    const char* reason;
+};
+
+void PrintTo(const MacroFileFailure& row, std::ostream* out) { *out << row.name; }
+
+class MacroFileFailureTest : public MacroEditorTest, public ::testing::WithParamInterface<MacroFileFailure> {};
+
+// A macro file that cannot be written or read is reported with the reason once the file worker
+// tried it, and the library stays as it was.
+TEST_P(MacroFileFailureTest, IsReportedWithTheReason) {
+    const MacroFileFailure& row = GetParam();
+    std::filesystem::create_directory(data_ / "folder.macro");
+    const std::filesystem::path file = data_ / row.file;
+    std::string shown;
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) {
+        shown = user_.TextOf(box, "warning");
+        user_.Click(box, "btn_ok");
+    });
+    screen_.AnswerNextFileDialog([&](const toolkit::FileDialogRequest&) { return file; });
+    SelectMacro(0);
+    user_.Click(editor_, row.button);
+    EXPECT_TRUE(shown.empty()) << "the file worker has not tried yet";
+    test::RunFileWork(jobs_, loop_);
+    EXPECT_THAT(shown, HasSubstr(toolkit_.GetResources().Text(row.messageKey) + "\n" + file.string() + ": " + row.reason));
+    EXPECT_EQ(macros_.Size(), 3U);
+    EXPECT_EQ(Macros().RowCount(), 3);
+    EXPECT_EQ(Stored().Size(), 3U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MacroFileFailureTest,
+    ::testing::Values(
+        MacroFileFailure{"ExportIntoAMissingFolder", "ms_1_macro_export_btn", "gone/a.macro", "export_failed_text",
+                         "No such file or directory"},
+        MacroFileFailure{"ExportOverAFolder", "ms_1_macro_export_btn", "folder.macro", "export_failed_text",
+                         "Is a directory"},
+        MacroFileFailure{"ImportOfAMissingFile", "ms_1_macro_import_btn", "vanished.macro", "import_failed_text",
+                         "No such file or directory"},
+        MacroFileFailure{"ImportOfAFolder", "ms_1_macro_import_btn", "folder.macro", "import_failed_text",
+                         "not a regular file"}));
+
+// An import the library file cannot keep leaves neither the library nor its file with the macro.
+TEST_F(MacroEditorTest, AnImportTheLibraryFileCannotKeepChangesNothing) {
+    MacroRecord dash{};
+    WriteTextField(dash.name, u"Dash");
+    std::string error;
+    ASSERT_TRUE(storage::ExportMacro(dash, data_ / "dash.macro", error)) << error;
+    storage::MacroLibraryStore fullDisk{data_.path(), FullDisk};
+    const MacroFiles files{fullDisk, {jobs_, results_}, {}};
+    CMS_1_Macro editor{macros_, files, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
+    ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
+    std::string shown;
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) {
+        shown = user_.TextOf(box, "warning");
+        user_.Click(box, "btn_ok");
+    });
+    screen_.AnswerNextFileDialog([&](const toolkit::FileDialogRequest&) { return data_ / "dash.macro"; });
+    user_.Click(editor, "ms_1_macro_import_btn");
+    test::RunFileWork(jobs_, loop_);
+    EXPECT_THAT(shown, HasSubstr(toolkit_.GetResources().Text("import_failed_text") + "\n"));
+    EXPECT_THAT(shown, HasSubstr(std::strerror(ENOSPC)));
+    EXPECT_EQ(macros_.Size(), 3U);
+    EXPECT_EQ(editor.FindControl<toolkit::List>("ms_1_macro_list")->RowCount(), 3);
+    EXPECT_EQ(StoredNow().Size(), 3U);
 }
 
 }  // namespace

@@ -1,19 +1,18 @@
 // The profile list of the settings page, without a mouse: switching, add, delete, rename,
 // restore defaults, import and export through the file dialogs, and the desktop's mouse
-// settings. Every change of the list is kept in the profile store.
+// settings. Every change of the list is kept in the profile store, written by the file worker
+// (whose jobs the tests run).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "device/model/RecordImage.h"
@@ -23,7 +22,9 @@
 #include "storage/MacroLibrary.h"
 #include "storage/ProfileStore.h"
 #include "storage/RecordNames.h"
+#include "platform/fake/ManualJobs.h"
 #include "support/FileSizeLimit.h"
+#include "support/FileWork.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShippedToolkit.h"
 #include "support/TempDir.h"
@@ -37,7 +38,6 @@
 namespace orvex::ui {
 namespace {
 
-using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -73,6 +73,9 @@ protected:
         ShippedToolkitTest::SetUp();
         ASSERT_TRUE(host_.Create(toolkit_, nullptr));
         host_.AddVirtualWindow(std::string(CMS_1_Page::kVirtualWindow), page_);
+        auto jobs = std::make_unique<platform::fake::ManualJobs>();
+        fileJobs_ = jobs.get();
+        page_.SetFileJobs(std::move(jobs));
         page_.Attach(host_, hookTable_, test::XkbLayout("us"));
         page_.Init(data_ / "no-libraries");
     }
@@ -117,24 +120,19 @@ protected:
         return stored;
     }
 
-    // Runs what the page posted until the store holds names with the current one at current;
-    // the apply worker saves it on its own thread.
+    // Runs the file worker's jobs; then, whether the store holds names with the current one at
+    // current.
     bool StoreBecomes(const std::vector<std::string>& names, std::size_t current) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            loop_.RunPending();
-            const storage::ProfileList stored = Stored();
-            std::vector<std::string> storedNames;
-            for (std::size_t index = 0; index < stored.Size(); ++index) {
-                storedNames.push_back(ToUtf8(storage::NameOf(stored.At(index))));
-            }
-            if (storedNames == names && stored.CurrentIndex() == current) {
-                return true;
-            }
-            std::this_thread::sleep_for(1ms);
+        RunFileWork();
+        const storage::ProfileList stored = Stored();
+        std::vector<std::string> storedNames;
+        for (std::size_t index = 0; index < stored.Size(); ++index) {
+            storedNames.push_back(ToUtf8(storage::NameOf(stored.At(index))));
         }
-        return false;
+        return storedNames == names && stored.CurrentIndex() == current;
     }
+
+    void RunFileWork() { test::RunFileWork(*fileJobs_, loop_); }
 
     // The current profile is the selected row's, goes whole with the apply that was requested.
     void ExpectSwitchedTo(std::size_t index) {
@@ -173,6 +171,7 @@ protected:
     [[nodiscard]] std::string Text(const char* key) { return toolkit_.GetResources().Text(key); }
 
     test::TempDir data_;
+    platform::fake::ManualJobs* fileJobs_ = nullptr;  // the page's
     macros::HookFunctionTable hookTable_;
     PageWindow host_{page_};
     CMS_1_Page page_;
@@ -332,6 +331,8 @@ TEST_F(ProfileExchangeTest, AnExportedProfileComesBackUnderAFreeNameWithItsMacro
 
     Choose(files_ / "game.pro");
     user_.Click(host_, "ms_1_profile_export_btn");
+    EXPECT_FALSE(std::filesystem::exists(files_ / "game.pro")) << "written by the file worker";
+    RunFileWork();
     const auto exported = ImageOf(game);
     const std::vector<std::byte> expected(exported.begin(), exported.end());
     std::string error;
@@ -339,6 +340,9 @@ TEST_F(ProfileExchangeTest, AnExportedProfileComesBackUnderAFreeNameWithItsMacro
 
     Choose(files_ / "game.pro");
     user_.Click(host_, "ms_1_profile_import_btn");
+    EXPECT_THAT(Rows(), ElementsAre("Work", "Game")) << "the profile joins once both stores keep it";
+    EXPECT_EQ(page_.Profiles().Size(), 2U);
+    RunFileWork();
     EXPECT_THAT(screen_.ModalHistory(), IsEmpty()) << "success is not announced";
     const std::vector<toolkit::FileDialogRequest>& dialogs = screen_.FileDialogHistory();
     ASSERT_EQ(dialogs.size(), 2U);
@@ -370,6 +374,7 @@ TEST_F(ProfileExchangeTest, AnImportThatCannotBeKeptChangesNothingAndSaysWhy) {
     {
         const test::FileSizeLimit fullDisk(storeSize);  // the store cannot grow
         user_.Click(host_, "ms_1_profile_import_btn");
+        RunFileWork();
     }
     ASSERT_EQ(messages_.size(), 1U);
     EXPECT_THAT(messages_[0], HasSubstr(Text("import_failed_text") + "\n"));
@@ -382,6 +387,30 @@ TEST_F(ProfileExchangeTest, AnImportThatCannotBeKeptChangesNothingAndSaysWhy) {
     EXPECT_EQ(host_.applyRequests, 0);
 }
 
+// The library is written after the store: when it cannot be, the store is written back without
+// the profile, and neither the lists nor the files keep anything of the import.
+TEST_F(ProfileExchangeTest, AnImportTheLibraryCannotKeepLeavesNoTraceInEitherStore) {
+    Start({u"Work"}, 0);
+    const auto game = DefaultProfile(u"Game");
+    game->buttons[1].assignment = kKindMacro;
+    WriteTextField(game->buttons[1].macroName, u"Dash");
+    std::string error;
+    ASSERT_TRUE(storage::ExportProfile(*game, files_ / "game.pro", error)) << error;
+    std::filesystem::create_directory(data_ / "ms_1" / "macro.data");  // no file can replace a folder
+    AnswerMessage();
+    Choose(files_ / "game.pro");
+    user_.Click(host_, "ms_1_profile_import_btn");
+    RunFileWork();
+    ASSERT_EQ(messages_.size(), 1U);
+    EXPECT_THAT(messages_[0], HasSubstr(Text("import_failed_text") + "\n"));
+    EXPECT_THAT(Names(), ElementsAre("Work"));
+    EXPECT_THAT(Rows(), ElementsAre("Work"));
+    EXPECT_TRUE(page_.Macros().Empty());
+    EXPECT_TRUE(StoreBecomes({"Work"}, 0));
+    EXPECT_TRUE(std::filesystem::is_directory(data_ / "ms_1" / "macro.data"));
+    EXPECT_EQ(host_.applyRequests, 0);
+}
+
 TEST_F(ProfileExchangeTest, AFullListTakesNoNewProfile) {
     Start(std::vector<std::u16string>(storage::kMaxStoredProfiles, u"Work"), 0);
     std::string error;
@@ -391,6 +420,7 @@ TEST_F(ProfileExchangeTest, AFullListTakesNoNewProfile) {
     AnswerMessage();
     Choose(files_ / "game.pro");
     user_.Click(host_, "ms_1_profile_import_btn");
+    RunFileWork();
     ASSERT_EQ(messages_.size(), 2U);
     EXPECT_EQ(messages_[0], Text("profile_limit_text"));
     EXPECT_THAT(messages_[1], HasSubstr(Text("import_failed_text")));

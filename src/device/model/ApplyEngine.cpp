@@ -28,7 +28,7 @@ void ApplyEngine::ApplyChanges() {
     ui_.StartReceiverWatchdog(kReceiverWatchdogInterval);
     if (plan) {
         TakeSnapshotAsApplied(shortfall);
-        session_.SaveStore();
+        session_.RequestSaveStore();
         ui_.ShowNotConfirmed(shortfall.unconfirmed);
     }
     ui_.ShowApplyRing(false);

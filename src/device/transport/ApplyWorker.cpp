@@ -5,17 +5,14 @@
 namespace orvex {
 
 ApplyWorker::ApplyWorker(platform::ThreadQueue& queue, const ConnectionMode& connection,
-                         std::function<void()> applyChanges, std::function<void()> saveStore)
+                         std::function<void()> applyChanges)
     : connection_(connection),
       applyChanges_(std::move(applyChanges)),
-      saveStore_(std::move(saveStore)),
       thread_(queue, [this](const platform::Message& message) { Handle(message); }) {}
 
 void ApplyWorker::Handle(const platform::Message& message) {
     if (message.id == kApplyNowMessage && connection_.AnyChannelAttached()) {
         applyChanges_();
-    } else if (message.id == kSaveStoreMessage && saveStore_) {
-        saveStore_();
     }
 }
 

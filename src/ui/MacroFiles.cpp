@@ -1,0 +1,54 @@
+#include "ui/MacroFiles.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "storage/Exchange.h"
+
+namespace orvex::ui {
+
+MacroFiles::MacroFiles(storage::MacroLibraryStore& store, FileWorker worker,
+                       std::function<void(const std::string&)> saveFailed)
+    : store_(store), worker_(worker), saveFailed_(std::move(saveFailed)) {}
+
+void MacroFiles::Save(const storage::MacroLibrary& macros) const {
+    worker_.jobs.Post([&store = store_, saveFailed = saveFailed_, image = storage::MacroLibraryImage(macros)]() mutable {
+        std::string error;
+        if (!store.SaveMacroLibraryImage(std::move(image), error) && saveFailed) {
+            saveFailed(error);
+        }
+    });
+}
+
+void MacroFiles::Export(const MacroRecord& macro, std::filesystem::path file, FileWorkFailed failed) const {
+    PostFileWrite(
+        worker_,
+        [copy = macro, file = std::move(file)](std::string& error) { return storage::ExportMacro(copy, file, error); },
+        std::move(failed));
+}
+
+void MacroFiles::Import(std::filesystem::path file, storage::MacroLibrary& macros,
+                        std::function<void()> taken, FileWorkFailed failed) const {
+    auto trial = std::make_shared<storage::MacroLibrary>();
+    storage::AppendCopies(*trial, macros);
+    worker_.jobs.Post([this, &macros, file = std::move(file), trial, taken = std::move(taken),
+                       failed = std::move(failed)] {
+        storage::ImportedFile found;
+        std::string error;
+        std::shared_ptr<const MacroRecord> macro = storage::ReadMacroFile(file, found, error);
+        const bool kept = macro != nullptr &&
+                          storage::KeepImportedMacro(std::make_unique<MacroRecord>(*macro), found, *trial, store_, error);
+        worker_.results.Post([this, &macros, kept, macro, found, error, taken, failed] {
+            if (!kept) {
+                failed(error);
+                return;
+            }
+            storage::AddImportedMacro(std::make_unique<MacroRecord>(*macro), found, macros);
+            Save(macros);
+            taken();
+        });
+    });
+}
+
+}  // namespace orvex::ui

@@ -1,0 +1,65 @@
+#include "ui/ProfileFiles.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace orvex::ui {
+
+ProfileFiles::ProfileFiles(ProfileSession& session, storage::ProfileList& profiles, storage::MacroLibrary& macros,
+                           storage::ProfileStore& profileStore, const MacroFiles& macroFiles)
+    : session_(session), profiles_(profiles), macros_(macros), profileStore_(profileStore), macroFiles_(macroFiles) {}
+
+void ProfileFiles::Export(const ProfileRecord& profile, std::filesystem::path file, FileWorkFailed failed) const {
+    PostFileWrite(
+        macroFiles_.Worker(),
+        [copy = std::make_shared<const ProfileRecord>(profile), file = std::move(file)](std::string& error) {
+            return storage::ExportProfile(*copy, file, error);
+        },
+        std::move(failed));
+}
+
+// The worker copies the profile list under the lock (another thread may save it meanwhile, never
+// change it); the library, which only this thread touches, is copied here.
+void ProfileFiles::Import(std::filesystem::path file, std::function<void(const storage::ImportedProfile&)> taken,
+                          FileWorkFailed failed) const {
+    auto trialMacros = std::make_shared<storage::MacroLibrary>();
+    storage::AppendCopies(*trialMacros, macros_);
+    macroFiles_.Worker().jobs.Post([this, file = std::move(file), trialMacros, taken = std::move(taken),
+                                    failed = std::move(failed)] {
+        storage::ImportedFile found;
+        std::string error;
+        std::shared_ptr<const ProfileRecord> profile = storage::ReadProfileFile(file, found, error);
+        bool kept = false;
+        if (profile != nullptr) {
+            storage::ProfileList trialProfiles;
+            session_.RunLocked([&] {
+                trialProfiles.Header() = profiles_.Header();
+                storage::AppendCopies(trialProfiles, profiles_);
+            });
+            const storage::ImportStores stores{profileStore_, macroFiles_.Store(), {}};
+            kept = storage::KeepImportedProfile(std::make_unique<ProfileRecord>(*profile), found, trialProfiles,
+                                                *trialMacros, stores, error)
+                       .has_value();
+        }
+        macroFiles_.Worker().results.Post([this, kept, profile, found, error, taken, failed] {
+            if (!kept) {
+                failed(error);
+                return;
+            }
+            storage::ImportedProfile imported;
+            session_.RunLocked([&] {
+                imported = storage::AddImportedProfile(std::make_unique<ProfileRecord>(*profile), found, profiles_,
+                                                       macros_);
+                profiles_.Select(imported.index);
+            });
+            session_.RequestSaveStore();
+            if (imported.macrosAdded > 0) {
+                macroFiles_.Save(macros_);
+            }
+            taken(imported);
+        });
+    });
+}
+
+}  // namespace orvex::ui

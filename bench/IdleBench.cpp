@@ -3,8 +3,9 @@
 // receiver, then on the cable too, which charges it: the charging display animates), beside a
 // bare Qt window of the same size. The virtual mouse sends its battery status every 3 s.
 //
-//   idle_bench [--seconds N] [--settle SECONDS] [--program PATH] [--bare PATH] [--sim-lib DIR]
+//   idle_bench [--seconds N] [--settle SECONDS] [--profiles N] [--program PATH] [--bare PATH] [--sim-lib DIR]
 //
+// The program works on a scratch data folder holding a store of N profiles (100 by default).
 // Each program is measured from `settle` seconds after its first painted frame. "No mouse" uses
 // the system's hidapi, so on a machine with the mouse plugged in it is found; the virtual mouse
 // is the fake hidapi of the build's sim-lib folder.
@@ -18,16 +19,20 @@
 #include <string>
 #include <thread>
 
+#include "BenchStore.h"
 #include "LaunchedProgram.h"
+#include "ProgramWithStore.h"
 #include "platform/ProgramPaths.h"
 
 namespace {
 
 using orvex::bench::LaunchedProgram;
+using orvex::bench::ProgramWithStore;
 
 struct Options {
     int seconds = 60;
     int settleSeconds = 5;
+    int profiles = orvex::bench::kBenchProfileCount;
     std::filesystem::path program = orvex::platform::ExecutableDirectory() / "orvex";
     std::filesystem::path bare = orvex::platform::ExecutableDirectory() / "bare_window";
     std::filesystem::path simLibrary = ORVEX_SIM_LIB_DIR;
@@ -39,17 +44,23 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         argc, argv,
         {{"--seconds", [&](const char* value) { options.seconds = orvex::bench::AtLeast(1, value); }},
          {"--settle", [&](const char* value) { options.settleSeconds = orvex::bench::AtLeast(0, value); }},
+         {"--profiles", [&](const char* value) { options.profiles = orvex::bench::AtLeast(1, value); }},
          {"--program", [&](const char* value) { options.program = value; }},
          {"--bare", [&](const char* value) { options.bare = value; }},
          {"--sim-lib", [&](const char* value) { options.simLibrary = value; }}});
     return parsed ? std::optional(options) : std::nullopt;
 }
 
-bool Measure(const char* what, const std::filesystem::path& program, const LaunchedProgram::Environment& environment,
-             const Options& options, const std::filesystem::path& runtimeFolder) {
+// store: the prepared program, whose data folder it must have taken; nothing for the bare window.
+bool Measure(const char* what, const std::filesystem::path& program, const ProgramWithStore* store,
+             const LaunchedProgram::Environment& environment, const Options& options,
+             const std::filesystem::path& runtimeFolder) {
     LaunchedProgram launched(program, runtimeFolder, environment);
     if (!launched.WaitForFirstFrame()) {
         std::cerr << "idle_bench: " << program << " reported no first frame\n";
+        return false;
+    }
+    if (store != nullptr && !store->ConfirmTaken(std::cerr)) {
         return false;
     }
     std::this_thread::sleep_for(std::chrono::seconds(options.settleSeconds));
@@ -68,22 +79,30 @@ bool Measure(const char* what, const std::filesystem::path& program, const Launc
 int main(int argc, char** argv) {
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
-        std::cerr << "usage: idle_bench [--seconds N] [--settle SECONDS] [--program PATH] [--bare PATH] [--sim-lib DIR]\n";
+        std::cerr << "usage: idle_bench [--seconds N] [--settle SECONDS] [--profiles N] [--program PATH] [--bare PATH] "
+                     "[--sim-lib DIR]\n";
         return 2;
     }
+    const ProgramWithStore store(options->program, options->profiles);
+    if (!store.Ready()) {
+        std::cerr << "idle_bench: " << store.Error() << "\n";
+        return 1;
+    }
     const orvex::bench::ScratchFolder runtimeFolder;
-    std::printf("%s, %s, %d s measured from %d s after the first frame\n", options->program.c_str(),
+    std::printf("%s (a store of %d profiles in %s), %s, %d s measured from %d s after the first frame\n",
+                options->program.c_str(), options->profiles, store.DataFolder().c_str(),
                 std::getenv("DISPLAY") != nullptr ? "on the X display" : "offscreen", options->seconds,
                 options->settleSeconds);
     std::printf("%-20s %8s %10s %8s\n", "", "cs/min", "cpu s/min", "threads");
     const auto virtualMouse = [&](const char* channels) {
-        return LaunchedProgram::Environment{{"LD_LIBRARY_PATH", options->simLibrary.string()}, {"ORVEX_SIM", channels}};
+        return store.Environment({{"LD_LIBRARY_PATH", options->simLibrary.string()}, {"ORVEX_SIM", channels}});
     };
     const std::filesystem::path& runtime = runtimeFolder.Path();
+    const std::filesystem::path& program = store.Program();
     const bool measured =
-        Measure("bare window", options->bare, {}, *options, runtime) &&
-        Measure("orvex, no mouse", options->program, {}, *options, runtime) &&
-        Measure("orvex, receiver", options->program, virtualMouse("receiver"), *options, runtime) &&
-        Measure("orvex, cable+receiver", options->program, virtualMouse("wired,receiver"), *options, runtime);
+        Measure("bare window", options->bare, nullptr, {}, *options, runtime) &&
+        Measure("orvex, no mouse", program, &store, store.Environment(), *options, runtime) &&
+        Measure("orvex, receiver", program, &store, virtualMouse("receiver"), *options, runtime) &&
+        Measure("orvex, cable+receiver", program, &store, virtualMouse("wired,receiver"), *options, runtime);
     return measured ? 0 : 1;
 }

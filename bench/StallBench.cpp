@@ -1,9 +1,12 @@
 // How long the window's event loop stalls while the mouse floods it with changes made on its own
 // buttons (a DPI stage change every millisecond, each one followed into the profile and saved)
-// and an apply runs at the same time: the real window on the Qt view (offscreen), the real driver
-// libraries and the virtual mouse on the cable. The loop must never stop for more than a frame
-// (16 ms): the store is saved on the apply worker, and the session lock is never held while a
-// file is written or a report is sent.
+// and an apply runs at the same time, and while the mouse's cable is pulled and plugged in again
+// over and over (every attach found, opened and shown): the real window on the Qt view
+// (offscreen), the real driver libraries and the virtual mouse on the cable, with a store of 100
+// profiles. The loop must never stop for more than a frame (16 ms): the store is saved on the
+// apply worker, and the session lock is never held while a file is written or a report is sent.
+//
+//   stall_bench [--profiles N] [Google Benchmark options]
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -17,11 +20,18 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <cstdint>
+#include <fstream>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "BenchStore.h"
+#include "LaunchedProgram.h"
 #include "app/Startup.h"
 #include "platform/linux/QtEventLoop.h"
 #include "support/QtEventWait.h"
@@ -44,6 +54,13 @@ constexpr auto kFloodInterval = 1ms;
 // The status word of a DPI stage change over the cable (marker 0x86, kind 0x10).
 constexpr platform::WParam kDpiStageWord = 0x1086;
 
+// What goes on while the heartbeat measures.
+enum class Load {
+    Idle,           // nothing: the machine's own noise
+    FloodAndApply,  // the mouse's DPI stage changes every millisecond while a full apply runs
+    Replugging,     // the cable pulled and plugged in again, each time once the page has followed
+};
+
 // The driver libraries bind to the fake hidapi when it is loaded first, whatever the library path.
 void LoadFakeHidapi() {
     static void* const fake = ::dlopen(ORVEX_SIM_LIB_DIR "/libhidapi-hidraw.so.0", RTLD_NOW | RTLD_GLOBAL);
@@ -60,9 +77,43 @@ std::int64_t RunQueueWaitNs() {
     return waiting;
 }
 
-// Argument 1: the flood and the apply; 0: the loop idle, the same measure's baseline on this machine.
-void BM_LoopStall(benchmark::State& state) {
-    const bool loaded = state.range(0) == 1;
+// Posts the DPI stage changes the mouse makes with its own button, one a millisecond, until stop.
+void FloodDpiStages(platform::WindowHandle& window, const std::atomic<bool>& stop, std::atomic<long>& posted) {
+    for (std::uint16_t stage = 1; !stop; stage = static_cast<std::uint16_t>(stage % 8 + 1)) {
+        window.PostMessage(ui::kWiredStatusMessage, kDpiStageWord, stage);
+        ++posted;
+        std::this_thread::sleep_for(kFloodInterval);
+    }
+}
+
+// Polls the connection state (atomics the window's thread updates) until done or stop.
+template <class Done>
+bool WaitUnlessStopped(const std::atomic<bool>& stop, Done done) {
+    while (!stop) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+// Pulls the cable and plugs it in again, each time once the page has followed, until stop;
+// attaches counts the attaches the page completed.
+void ReplugCable(const test::SimulatedMouse& mouse, const ConnectionMode& connection, const std::atomic<bool>& stop,
+                 std::atomic<long>& attaches) {
+    const auto attached = [&] { return connection.wiredState == ConnectionMode::kAttached; };
+    while (!stop) {
+        mouse.Control("unplug wired");
+        WaitUnlessStopped(stop, [&] { return !attached(); });
+        mouse.Control("plug wired");
+        if (WaitUnlessStopped(stop, attached)) {
+            ++attaches;
+        }
+    }
+}
+
+void BM_LoopStall(benchmark::State& state, Load load, int profiles) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     LoadFakeHidapi();
     const test::SimulatedMouse mouse("wired");
@@ -71,6 +122,10 @@ void BM_LoopStall(benchmark::State& state) {
     std::array<char*, 2> argv{name, nullptr};
     QApplication application(argc, argv.data());
     const test::TempDir data;
+    if (std::string error; !bench::WriteBenchProfileStore(data.path(), profiles, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     platform::QtEventLoop loop;
     toolkit::qt::QtFrontEnd screen;
     toolkit::Toolkit toolkit(loop, screen, toolkit::ResourceManager(std::filesystem::path(ORVEX_SOURCE_DIR) / "res"));
@@ -87,6 +142,7 @@ void BM_LoopStall(benchmark::State& state) {
     double longestStallMs = 0;
     double longestOwnStallMs = 0;
     long flooded = 0;
+    long attachCount = 0;
     for (auto _ : state) {
         // The loop's heartbeat: the longest time between two beats, less the interval, is a stall;
         // less the time the thread waited for a processor meanwhile, it is the loop's own.
@@ -107,16 +163,17 @@ void BM_LoopStall(benchmark::State& state) {
 
         std::atomic<bool> stop{false};
         std::atomic<long> posted{0};
+        std::atomic<long> attaches{0};
         const std::shared_ptr<platform::WindowHandle> handle = window->Handle();
         std::thread mouseSide([&] {
-            for (std::uint16_t stage = 1; loaded && !stop; stage = static_cast<std::uint16_t>(stage % 8 + 1)) {
-                handle->PostMessage(ui::kWiredStatusMessage, kDpiStageWord, stage);
-                ++posted;
-                std::this_thread::sleep_for(kFloodInterval);
+            if (load == Load::FloodAndApply) {
+                FloodDpiStages(*handle, stop, posted);
+            } else if (load == Load::Replugging) {
+                ReplugCable(mouse, connection, stop, attaches);
             }
         });
         // A DPI stage moved by the user and applied (the first apply sends every section).
-        if (loaded) {
+        if (load == Load::FloodAndApply) {
             auto& slider = *window->FindControl<toolkit::Slider>("ms_1_slider_dpi_3");
             toolkit::UserInput::DragSlider(slider, slider.Value() % 200 + 1);
             handle->PostMessage(ui::kApplyRequestMessage);
@@ -134,15 +191,49 @@ void BM_LoopStall(benchmark::State& state) {
         longestStallMs = std::max(longestStallMs, static_cast<double>(longestGapNs) / 1e6 - 1.0);
         longestOwnStallMs = std::max(longestOwnStallMs, static_cast<double>(longestOwnGapNs) / 1e6 - 1.0);
         flooded += posted;
+        attachCount += attaches;
         state.SetIterationTime(std::chrono::duration<double>(kRunTime).count());
     }
+    const auto perIteration = [&](long count) {
+        return static_cast<double>(count) / static_cast<double>(state.iterations());
+    };
     state.counters["longest_stall_ms"] = longestStallMs;
     state.counters["longest_own_stall_ms"] = longestOwnStallMs;
-    state.counters["status_messages"] = static_cast<double>(flooded) / static_cast<double>(state.iterations());
+    state.counters["status_messages"] = perIteration(flooded);
+    state.counters["attaches"] = perIteration(attachCount);
     window.reset();
     QCoreApplication::processEvents();
 }
 
-BENCHMARK(BM_LoopStall)->ArgName("flood_and_apply")->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
 }  // namespace
+
+// --profiles N sets the store's size (100 unless given); every other option is Google Benchmark's.
+int main(int argc, char** argv) {
+    int profiles = bench::kBenchProfileCount;
+    std::vector<char*> arguments;
+    for (int index = 0; index < argc; ++index) {
+        if (std::string_view(argv[index]) == "--profiles" && index + 1 < argc) {
+            profiles = bench::AtLeast(1, argv[++index]);
+        } else {
+            arguments.push_back(argv[index]);
+        }
+    }
+    for (const auto& [name, load] : {std::pair{"LoopStall/idle", Load::Idle},
+                                     std::pair{"LoopStall/flood_and_apply", Load::FloodAndApply},
+                                     std::pair{"LoopStall/attach", Load::Replugging}}) {
+        benchmark::RegisterBenchmark(name, BM_LoopStall, load, profiles)
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+    }
+    int remaining = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&remaining, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(remaining, arguments.data())) {
+        return 2;
+    }
+    std::cout << "a store of " << profiles << " profiles\n";
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -49,4 +49,11 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Whether a non-empty inner rectangle shares no point with outer (an empty one is never outside).
+[[nodiscard]] inline bool LiesWhollyOutside(const Rect& inner, const Rect& outer) {
+    return inner.Width() > 0 && inner.Height() > 0 &&
+           (inner.bottom <= outer.top || inner.top >= outer.bottom || inner.right <= outer.left ||
+            inner.left >= outer.right);
+}
+
 }  // namespace orvex::toolkit

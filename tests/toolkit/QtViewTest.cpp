@@ -38,6 +38,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MenuWindow.h"
+#include "toolkit/UserInput.h"
 #include "toolkit/qt/ApplicationStyle.h"
 #include "toolkit/qt/ColorPaletteWidget.h"
 #include "toolkit/qt/QtConversions.h"
@@ -91,21 +92,31 @@ protected:
         screen_.Flush();
     }
 
-    // Every displayed control's widget sits at the model's rectangle, relative to its parent's;
-    // every other control's widget is hidden.
+    // Every control in sight has its widget at the model's rectangle, relative to its parent's;
+    // a control out of sight has no widget yet or a hidden one.
     void ExpectWidgetsAtModelRects(WindowImplBase& window) {
         screen_.Flush();
         window.Root().ForEachInTree([this](Control& control) {
             const QWidget* widget = screen_.WidgetOf(control);
-            ASSERT_NE(widget, nullptr) << control.Name();
-            if (!control.IsDisplayed()) {
-                EXPECT_FALSE(widget->isVisibleTo(widget->window())) << control.Name();
+            if (!InSight(control)) {
+                EXPECT_TRUE(widget == nullptr || !widget->isVisibleTo(widget->window())) << control.Name();
                 return;
             }
+            ASSERT_NE(widget, nullptr) << control.Name();
             const Point origin = control.Parent() != nullptr ? control.Parent()->GetRect().TopLeft() : Point{};
             EXPECT_EQ(widget->geometry(), qt::ToQRect(control.GetRect().Offset(-origin.x, -origin.y))) << control.Name();
             EXPECT_TRUE(widget->isVisibleTo(widget->window())) << control.Name();
         });
+    }
+
+    // Displayed, and neither it nor an ancestor a row scrolled wholly out of its list.
+    static bool InSight(const Control& control) {
+        for (const Control* each = &control; each->Parent() != nullptr; each = each->Parent()) {
+            if (each->Parent()->Kind() == ControlKind::List && LiesWhollyOutside(each->GetRect(), each->Parent()->GetRect())) {
+                return false;
+            }
+        }
+        return control.IsDisplayed();
     }
 
     platform::QtEventLoop loop_;
@@ -318,6 +329,63 @@ TEST_F(QtViewTest, TheWheelScrollsTheContainerAndItsContentMoves) {
     EXPECT_EQ(firstBlock->y(), -scroller->ScrollPosition());
     ExpectWidgetsAtModelRects(window);
     EXPECT_THAT(window.notifications, IsEmpty());
+}
+
+TEST_F(QtViewTest, AControlGetsItsWidgetWhenItFirstComesIntoSight) {
+    RecordingWindow window("sight.xml");
+    Open(window);
+    auto* list = window.FindControl<List>("short_list");
+    for (int row = 0; row < 6; ++row) {
+        list->AddTextRow("row " + std::to_string(row), 20);
+    }
+    ProcessEvents();
+    for (const char* unseen : {"under", "page_1"}) {
+        EXPECT_EQ(WidgetNamed(window, unseen), nullptr) << unseen;
+    }
+    EXPECT_NE(screen_.WidgetOf(*list->Row(1)), nullptr);
+    EXPECT_EQ(screen_.WidgetOf(*list->Row(2)), nullptr);
+
+    // Shown later, a control keeps the order of the tree: under stays beneath over.
+    window.FindControl("under")->SetVisible(true);
+    window.FindControl<TabLayout>("pages")->SelectItem(1);
+    ASSERT_TRUE(UserInput::Scroll(*list, 80));
+    ProcessEvents();
+
+    QWidget* under = WidgetNamed(window, "under");
+    QWidget* over = WidgetNamed(window, "over");
+    ASSERT_NE(under, nullptr);
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(under->parentWidget()->childAt(10, 10), over);
+    EXPECT_NE(screen_.WidgetOf(*list->Row(5)), nullptr);
+    ExpectWidgetsAtModelRects(window);
+    EXPECT_THAT(window.notifications, IsEmpty());
+}
+
+TEST_F(QtViewTest, APageComingIntoSightShowsOnlyOnceAllItsWidgetsAreMade) {
+    RecordingWindow window("sight.xml");
+    Open(window);
+    auto* page = window.FindControl<Container>("page_1");
+    constexpr int kLabels = 2000;
+    for (int at = 0; at < kLabels; ++at) {
+        page->Add(std::make_unique<Label>());
+    }
+    window.FindControl<TabLayout>("pages")->SelectItem(1);
+
+    // The loop runs turn by turn, as it does for the user: after each, the page's labels show
+    // all together or not at all.
+    const QWidget* topLevel = screen_.WidgetOf(window);
+    int shown = 0;
+    for (int turn = 0; turn < 10000 && shown < kLabels; ++turn) {
+        QCoreApplication::processEvents();
+        shown = 0;
+        for (int at = 0; at < kLabels; ++at) {
+            const QWidget* widget = screen_.WidgetOf(*page->ChildAt(at));
+            shown += widget != nullptr && widget->isVisibleTo(topLevel) ? 1 : 0;
+        }
+        ASSERT_TRUE(shown == 0 || shown == kLabels) << shown << " of the labels show";
+    }
+    EXPECT_EQ(shown, kLabels);
+    ExpectWidgetsAtModelRects(window);
 }
 
 TEST_F(QtViewTest, TheWindowMovedMinimisedOrClosedOnTheDesktopFollowsInTheModel) {

@@ -1,6 +1,9 @@
 #include "toolkit/qt/WindowView.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
+
+#include <unordered_set>
 
 #include "toolkit/Toolkit.h"
 #include "toolkit/UserInput.h"
@@ -38,6 +41,18 @@ const Control* NextSibling(const Control& control) {
     return nullptr;
 }
 
+// Once a window shows, a layout pass spends about this long making widgets before it lets the
+// event loop run again (Qt polishes each new widget against the style sheet, so a page coming
+// into sight takes a few passes). The new widgets show together when the last one is made.
+constexpr qint64 kWidgetMakingBudgetMs = 8;
+
+// A row scrolled wholly out of its list is hidden rather than clipped away, so the rows of a
+// long list get widgets only once they scroll into view. (Other containers keep the widgets of
+// their hidden part: the keyboard's focus chain reaches them.)
+bool ScrolledOutOfList(const Control& control, const Control& parent) {
+    return parent.Kind() == ControlKind::List && LiesWhollyOutside(control.GetRect(), parent.GetRect());
+}
+
 }  // namespace
 
 WindowView::WindowView(WindowImplBase& window, QWidget* owner, ProgramChange& programChange)
@@ -49,8 +64,7 @@ WindowView::WindowView(WindowImplBase& window, QWidget* owner, ProgramChange& pr
     }
     layoutTimer_.setSingleShot(true);
     layoutTimer_.setInterval(0);
-    QObject::connect(&layoutTimer_, &QTimer::timeout, [this] { Flush(); });
-    AddControls(window.Root());
+    QObject::connect(&layoutTimer_, &QTimer::timeout, [this] { RunScheduledLayout(); });
     for (const WindowChange change : {WindowChange::Geometry, WindowChange::Title, WindowChange::Icon}) {
         ShowWindow(change);
     }
@@ -84,29 +98,34 @@ Control* WindowView::ControlOfWidget(const QWidget* widget) const {
     return nullptr;
 }
 
-void WindowView::AddControls(Control& control) {
-    const ProgramChange::Scope scope(programChange_);
-    control.ForEachInTree([this](Control& each) {
-        const ControlView* parentView = each.Parent() != nullptr ? ViewOf(*each.Parent()) : nullptr;
-        AddView(each, parentView != nullptr ? parentView->Widget() : *topLevel_);
-    });
-    const Control* next = NextSibling(control);
-    if (const ControlView* nextView = next != nullptr ? ViewOf(*next) : nullptr) {
-        ViewOf(control)->Widget().stackUnder(&nextView->Widget());
-    }
-    ScheduleLayout();
-}
+// The widgets of new controls are made by the layout pass that first displays them.
+void WindowView::AddControls(Control&) { ScheduleLayout(); }
 
-void WindowView::AddView(Control& control, QWidget& parent) {
+ControlView& WindowView::AddView(Control& control, QWidget& parent) {
+    const ProgramChange::Scope scope(programChange_);
     ControlView& view = MakeControlView(control, parent, *this);
     views_[&control] = &view;
     viewsByWidget_[&view.Widget()] = &view;
+    StackInPlace(control, view.Widget());
     view.ShowAll();
+    return view;
+}
+
+// A new widget lies above its siblings; it goes under the widget of the first later sibling
+// that has one, so overlapping controls keep the order of the tree.
+void WindowView::StackInPlace(const Control& control, QWidget& widget) const {
+    for (const Control* next = NextSibling(control); next != nullptr; next = NextSibling(*next)) {
+        if (const ControlView* nextView = ViewOf(*next)) {
+            widget.stackUnder(&nextView->Widget());
+            return;
+        }
+    }
 }
 
 void WindowView::RemoveControls(Control& control) {
     const ProgramChange::Scope scope(programChange_);
     control.ForEachInTree([this](Control& each) {
+        unrevealed_.erase(&each);
         if (const auto found = views_.find(&each); found != views_.end()) {
             viewsByWidget_.erase(&found->second->Widget());
             found->second->Detach();
@@ -177,22 +196,66 @@ void WindowView::ScheduleLayout() {
 void WindowView::Flush() {
     layoutTimer_.stop();
     const ProgramChange::Scope scope(programChange_);
-    Layout();
+    Layout(LayoutBudget::Whole);
     ShowVisibility();
 }
 
-void WindowView::Layout() {
+// The first layout of a window is made whole before it shows; later ones, once the window is on
+// the screen, make new widgets a budget at a time.
+void WindowView::RunScheduledLayout() {
+    const ProgramChange::Scope scope(programChange_);
+    if (Layout(topLevel_->isVisible() ? LayoutBudget::Limited : LayoutBudget::Whole) == LayoutOutcome::Unfinished) {
+        ScheduleLayout();
+    }
+    ShowVisibility();
+}
+
+WindowView::LayoutOutcome WindowView::Layout(LayoutBudget budget) {
     window_.UpdateLayout();
-    window_.Root().ForEachInTree([this](Control& control) {
+    QElapsedTimer spent;
+    spent.start();
+    bool unfinished = false;
+    std::unordered_set<const Control*> displayedControls;
+    window_.Root().ForEachInTree([&](Control& control) {
+        const Control* parent = control.Parent();
         ControlView* view = ViewOf(control);
-        if (view == nullptr) {
+        // The tree is visited parents first: a parent not displayed hides its subtree.
+        if (parent != nullptr && !displayedControls.contains(parent)) {
+            if (view != nullptr) {
+                view->Widget().hide();
+            }
             return;
         }
-        const Control* parent = control.Parent();
+        const bool displayed = control.IsVisible() &&
+                               (parent == nullptr || (parent->ShowsChild(control) && !ScrolledOutOfList(control, *parent)));
+        if (view == nullptr) {
+            if (!displayed) {
+                return;
+            }
+            if (budget == LayoutBudget::Limited && spent.hasExpired(kWidgetMakingBudgetMs)) {
+                unfinished = true;
+                return;
+            }
+            view = &AddView(control, parent != nullptr ? ViewOf(*parent)->Widget() : *topLevel_);
+            if (budget == LayoutBudget::Limited) {
+                unrevealed_.insert(&control);
+            }
+        }
+        if (displayed) {
+            displayedControls.insert(&control);
+        }
         const Point origin = parent != nullptr ? parent->GetRect().TopLeft() : Point{};
-        const bool displayed = control.IsVisible() && (parent == nullptr || parent->ShowsChild(control));
-        view->Place(ToQRect(control.GetRect().Offset(-origin.x, -origin.y)), displayed);
+        view->Place(ToQRect(control.GetRect().Offset(-origin.x, -origin.y)), displayed && !unrevealed_.contains(&control));
     });
+    if (unfinished) {
+        return LayoutOutcome::Unfinished;
+    }
+    if (!unrevealed_.empty()) {
+        // Every new widget is made: show them together.
+        unrevealed_.clear();
+        return Layout(LayoutBudget::Whole);
+    }
+    return LayoutOutcome::Finished;
 }
 
 void WindowView::ShowVisibility() {

@@ -7,11 +7,18 @@
 // widget at its rectangle relative to the parent control's (so a scrolled container clips its
 // content like the model says). Changes come in bursts, so the view lays out once, when the
 // event loop next runs (Flush does it at once).
+//
+// Widgets are made lazily: a control gets its widget at the first layout pass that displays it,
+// so pages, sections and list rows nobody has seen cost neither the widget nor Qt's polishing
+// against the style sheet. Once the window shows, a pass makes new widgets for a few
+// milliseconds at most and lets the event loop run before the next; the widgets it made stay
+// hidden until the last one is made, so a page coming into sight never shows half built.
 
 #include <QPointer>
 #include <QTimer>
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "toolkit/FrontEnd.h"
 #include "toolkit/qt/ControlView.h"
@@ -32,12 +39,13 @@ public:
     WindowView& operator=(const WindowView&) = delete;
 
     [[nodiscard]] WindowWidget& TopLevel() const { return *topLevel_; }
+    // The view of control, null until the control is first displayed.
     [[nodiscard]] ControlView* ViewOf(const Control& control) const;
     // The control whose widget is widget or holds it, or null.
     [[nodiscard]] Control* ControlOfWidget(const QWidget* widget) const;
     [[nodiscard]] ProgramChange& Changes() const { return programChange_; }
 
-    // From the front end.
+    // From the front end. A control's widget is made at the first layout pass that displays it.
     void AddControls(Control& control);
     void RemoveControls(Control& control);
     void ShowControl(Control& control, ControlChange change);
@@ -52,8 +60,15 @@ public:
     void ForwardFocusRemoved();
 
 private:
-    void AddView(Control& control, QWidget& parent);
-    void Layout();
+    enum class LayoutBudget { Whole, Limited };
+    enum class LayoutOutcome { Finished, Unfinished };
+
+    ControlView& AddView(Control& control, QWidget& parent);
+    void StackInPlace(const Control& control, QWidget& widget) const;
+    void RunScheduledLayout();
+    // Places every widget; makes the widgets of newly displayed controls, all of them or (Limited)
+    // as many as the budget allows, keeping those hidden until the last is made.
+    LayoutOutcome Layout(LayoutBudget budget);
     void ShowVisibility();
 
     WindowImplBase& window_;
@@ -61,6 +76,8 @@ private:
     QPointer<WindowWidget> topLevel_;
     std::unordered_map<const Control*, ControlView*> views_;
     std::unordered_map<const QWidget*, ControlView*> viewsByWidget_;
+    // Controls whose widgets were made by an unfinished run of limited passes, not yet shown.
+    std::unordered_set<const Control*> unrevealed_;
     QTimer layoutTimer_;
 };
 

@@ -93,6 +93,10 @@ void ControlView::ShowAccessibleName() {
 const std::string& ControlView::ShownText() const { return control_->Host()->Resources().TextOf(*control_); }
 
 void ControlView::Repolish() {
+    // A widget Qt has not polished yet takes the property at its first polish.
+    if (!widget_.testAttribute(Qt::WA_WState_Polished)) {
+        return;
+    }
     widget_.style()->unpolish(&widget_);
     widget_.style()->polish(&widget_);
     widget_.update();

@@ -108,6 +108,8 @@ ControlView& WindowView::AddView(Control& control, QWidget& parent) {
     viewsByWidget_[&view.Widget()] = &view;
     StackInPlace(control, view.Widget());
     view.ShowAll();
+    // Polished now rather than by the request Qt posts, so that the time goes to this pass's budget.
+    view.Widget().ensurePolished();
     return view;
 }
 

@@ -1,7 +1,7 @@
 #include "ProgramWithStore.h"
 
+#include <ostream>
 #include <system_error>
-#include <utility>
 
 #include "BenchStore.h"
 #include "platform/DataFolderLock.h"

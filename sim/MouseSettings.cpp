@@ -11,6 +11,9 @@ namespace {
 constexpr std::size_t kPayloadStart = 3;
 constexpr std::uint8_t kLowestButton = 1;
 constexpr std::uint8_t kMaxMacroPairs = 50;
+// A macro report's count of timing and key pairs, and where the pairs follow it.
+constexpr std::size_t kMacroPairCountByte = 28;
+constexpr std::size_t kMacroFirstPairByte = 29;
 constexpr std::array<std::uint8_t, 10> kFullResend{0x0C, 0x0A, 0x01, 0xFE, 0x01, 0xFE, 0x00, 0x00, 0x00, 0x00};
 
 // Length of each report and where its checksum sits (none for the full-resend preamble and
@@ -52,7 +55,8 @@ ReportError CheckContent(std::span<const std::uint8_t> report) {
             }
             return IsPollingCode(report[3]) ? ReportError::None : ReportError::Content;
         case MouseCommand::Macro:
-            if (report[2] < kLowestButton || report[2] > kMouseButtonCount || report[28] > kMaxMacroPairs) {
+            if (report[2] < kLowestButton || report[2] > kMouseButtonCount ||
+                report[kMacroPairCountByte] > kMaxMacroPairs) {
                 return ReportError::Content;
             }
             return ReportError::None;
@@ -114,8 +118,8 @@ MacroProgram MacroOf(std::span<const std::uint8_t> r) {
     macro.repeatMode = r[3];
     macro.extra = {r[4], r[5], r[6]};
     macro.loopCount = r[7];
-    for (std::size_t i = 0; i < r[28]; ++i) {
-        macro.pairs.push_back({r[29 + 2 * i], r[30 + 2 * i]});
+    for (std::size_t i = 0; i < r[kMacroPairCountByte]; ++i) {
+        macro.pairs.push_back({r[kMacroFirstPairByte + 2 * i], r[kMacroFirstPairByte + 2 * i + 1]});
     }
     return macro;
 }

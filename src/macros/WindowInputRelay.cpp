@@ -53,7 +53,8 @@ bool WindowInputRelay::OnKey(const toolkit::KeyInput& key) {
     if (!installed_ || !keysEnabled_) {
         return false;
     }
-    const std::uint32_t virtualKey = layout_.VirtualKeyOfScanCode(key.scanCode);
+    const std::uint32_t virtualKey = key.keypadDigit ? layout_.NumLockVirtualKeyOfScanCode(key.scanCode)
+                                                     : layout_.VirtualKeyOfScanCode(key.scanCode);
     const auto& handle = window_.Handle();
     if (!key.repeat && virtualKey != 0 && handle != nullptr) {
         handle->PostMessage(kHookEventMessage, virtualKey, key.released ? kHookKeyReleased : 0);

@@ -12,9 +12,10 @@ namespace orvex::macros {
 // Stands in for the hook library where it cannot see the window's own input (no library, no X
 // server to record, a window that is not on the X server): while installed, the keys and mouse
 // buttons that reach the window are posted to it as the hook's message 1034, with the hook's
-// parameters, each kind only while enabled. Keys are named by their virtual key in layout; a
-// held key posts its first press only. While keys are enabled the window's controls do not see
-// them, so a focused edit does not type what is being recorded or captured.
+// parameters, each kind only while enabled. Keys are named by their virtual key in layout (a
+// keypad key by its digit where it typed one, as Num Lock decides); a held key posts its first
+// press only. While keys are enabled the window's controls do not see them, so a focused edit
+// does not type what is being recorded or captured.
 class WindowInputRelay final : public toolkit::WindowInputObserver {
 public:
     WindowInputRelay(toolkit::WindowImplBase& window, const platform::KeyboardLayout& layout);

@@ -23,6 +23,9 @@ public:
     [[nodiscard]] std::uint32_t VirtualKeyOfScanCode(std::uint32_t scanCode) const override {
         return Layout().VirtualKeyOfScanCode(scanCode);
     }
+    [[nodiscard]] std::uint32_t NumLockVirtualKeyOfScanCode(std::uint32_t scanCode) const override {
+        return Layout().NumLockVirtualKeyOfScanCode(scanCode);
+    }
     [[nodiscard]] std::string CharactersOfVirtualKey(std::uint32_t virtualKey) const override {
         return Layout().CharactersOfVirtualKey(virtualKey);
     }

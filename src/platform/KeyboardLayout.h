@@ -25,6 +25,11 @@ public:
     // E0-prefixed position is asked for as 0xE0xx. 0 for a position without a virtual key.
     [[nodiscard]] virtual std::uint32_t VirtualKeyOfScanCode(std::uint32_t scanCode) const = 0;
 
+    // The virtual key a position gives while Num Lock is on and Shift is not held: a keypad
+    // key gives its digit or decimal point (keypad 1 gives 0x61, not End), any other position
+    // what VirtualKeyOfScanCode gives.
+    [[nodiscard]] virtual std::uint32_t NumLockVirtualKeyOfScanCode(std::uint32_t scanCode) const = 0;
+
     // The characters (UTF-8) the key of virtualKey types with no key held; a dead key gives
     // its spacing character (dead circumflex gives "^"). Empty when it types none.
     [[nodiscard]] virtual std::string CharactersOfVirtualKey(std::uint32_t virtualKey) const = 0;
@@ -37,6 +42,7 @@ class NoKeyboardLayout final : public KeyboardLayout {
 public:
     [[nodiscard]] std::uint32_t ScanCodeOfVirtualKey(std::uint32_t /*virtualKey*/) const override { return 0; }
     [[nodiscard]] std::uint32_t VirtualKeyOfScanCode(std::uint32_t /*scanCode*/) const override { return 0; }
+    [[nodiscard]] std::uint32_t NumLockVirtualKeyOfScanCode(std::uint32_t /*scanCode*/) const override { return 0; }
     [[nodiscard]] std::string CharactersOfVirtualKey(std::uint32_t /*virtualKey*/) const override { return {}; }
 };
 

@@ -7,10 +7,13 @@ namespace orvex::toolkit {
 // A key the user pressed or released while the window had the keyboard focus, named by its
 // position: the PC set-1 make code, 0xE0xx for an E0-prefixed key (as KeyboardLayout takes it).
 // A key held down repeats: its repeated presses (and on some desktops releases) come with repeat set.
+// A keypad key comes with keypadDigit set where it typed its digit or decimal point (Num Lock
+// on, Shift not held) rather than its navigation key.
 struct KeyInput {
     std::uint32_t scanCode = 0;
     bool released = false;
     bool repeat = false;
+    bool keypadDigit = false;
 };
 
 enum class MouseButton : std::uint8_t { Left, Right, Middle, Back, Forward };

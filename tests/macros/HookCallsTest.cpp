@@ -6,11 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "macros/HookFunctionTable.h"
+#include "macros/KeyTranslation.h"
 #include "support/XkbLayouts.h"
 #include "toolkit/ToolkitFixture.h"
 #include "toolkit/UserInput.h"
@@ -231,6 +234,36 @@ TEST_F(HookCallsTest, AKeyFieldTakesKeysButNoButtons) {
     calls.KeyFieldLeft();
     TypeKey(0x3F);
     EXPECT_THAT(Received(), IsEmpty());
+}
+
+TEST_F(HookCallsTest, AKeypadKeyIsCapturedAsItsDigitOnlyWhereItTypedOne) {
+    struct Case {
+        std::uint32_t scanCode;
+        bool digit;  // Num Lock on and Shift not held: the key typed its digit
+        std::uint32_t virtualKey;
+        std::uint8_t usage;
+        const char* name;  // the language key that names it
+    };
+    const Case cases[] = {
+        {0x4F, true, 0x61, 89, "key_Num_1"}, {0x4F, false, 0x23, 77, "key_End"},
+        {0x47, true, 0x67, 95, "key_Num_7"}, {0x47, false, 0x24, 74, "key_Home"},
+        {0x52, true, 0x60, 98, "key_Num_0"}, {0x52, false, 0x2D, 73, "key_Insert"},
+        {0x53, true, 0x6E, 99, "key_Num_."}, {0x53, false, 0x2E, 76, "key_Delete"},
+        {0xE047, false, 0x24, 74, "key_Home"},  // the Home key beside the keypad
+    };
+    const HookFunctionTable noLibrary;
+    HookCalls calls(noLibrary, window_, layout_);
+    calls.KeyFieldFocused();
+    const TextLookup languageKey = [](std::string_view key) { return std::string(key); };
+    for (const Case& test : cases) {
+        EXPECT_TRUE(toolkit::UserInput::KeyEvent(window_, {.scanCode = test.scanCode, .keypadDigit = test.digit}));
+        toolkit::UserInput::KeyEvent(window_, {.scanCode = test.scanCode, .released = true, .keypadDigit = test.digit});
+        EXPECT_THAT(Received(), ElementsAre(HookEvent(test.virtualKey, 0), HookEvent(test.virtualKey, kHookKeyReleased)))
+            << test.name;
+        const FoundUsage usage = UsageFromVirtualKey(test.virtualKey, layout_);
+        EXPECT_EQ(usage.usage, test.usage) << test.name;
+        EXPECT_EQ(NameOfUsage(usage.usage, layout_, languageKey), test.name);
+    }
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ public:
     [[nodiscard]] std::uint32_t VirtualKeyOfScanCode(std::uint32_t scanCode) const override {
         return Find(virtualKeys_, scanCode, 0u);
     }
+    [[nodiscard]] std::uint32_t NumLockVirtualKeyOfScanCode(std::uint32_t scanCode) const override {
+        return VirtualKeyOfScanCode(scanCode);
+    }
     [[nodiscard]] std::string CharactersOfVirtualKey(std::uint32_t virtualKey) const override {
         return Find(characters_, virtualKey, std::string());
     }

@@ -16,6 +16,9 @@ public:
     [[nodiscard]] std::uint32_t VirtualKeyOfScanCode(std::uint32_t scanCode) const override {
         return scanCode == 0x1E ? 'A' : 0;
     }
+    [[nodiscard]] std::uint32_t NumLockVirtualKeyOfScanCode(std::uint32_t scanCode) const override {
+        return VirtualKeyOfScanCode(scanCode);
+    }
     [[nodiscard]] std::string CharactersOfVirtualKey(std::uint32_t virtualKey) const override {
         return virtualKey == 'A' ? "q" : "";
     }

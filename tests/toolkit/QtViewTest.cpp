@@ -419,7 +419,7 @@ public:
 
     bool OnKey(const KeyInput& key) override {
         seen.push_back(std::string(key.released ? "key up " : "key down ") + std::to_string(key.scanCode) +
-                       (key.repeat ? " repeat" : ""));
+                       (key.repeat ? " repeat" : "") + (key.keypadDigit ? " digit" : ""));
         return takeKeys;
     }
     void OnMouseButton(const MouseButtonInput& button) override {
@@ -431,6 +431,13 @@ public:
 // A key as X11 and Wayland deliver it: with its xkb keycode.
 void SendKey(QWindow& window, QEvent::Type type, int key, quint32 xkbKeycode, const QString& text, bool repeat = false) {
     QKeyEvent event(type, key, Qt::NoModifier, xkbKeycode, 0, 0, text, repeat);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
+// A keypad key pressed as X11 and Wayland deliver it: marked as a keypad key and named by what
+// it typed, as Num Lock and Shift decide.
+void SendKeypadKey(QWindow& window, int key, quint32 xkbKeycode, const QString& text) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::KeypadModifier, xkbKeycode, 0, 0, text);
     QCoreApplication::sendEvent(&window, &event);
 }
 
@@ -464,12 +471,17 @@ TEST_F(QtViewTest, EachKeyAndMouseButtonReachesTheWindowsObserverOnce) {
     SendKey(*native, QEvent::KeyPress, Qt::Key_Control, 105, {});  // right Ctrl
     SendKey(*native, QEvent::KeyPress, Qt::Key_B, 56, "b");
     SendKey(*native, QEvent::KeyPress, Qt::Key_B, 0, "b");  // no key number: no position to name
+    SendKeypadKey(*native, Qt::Key_1, 87, "1");             // keypad 1 with Num Lock on
+    SendKeypadKey(*native, Qt::Key_End, 87, {});            // keypad 1 with Num Lock off
+    SendKeypadKey(*native, Qt::Key_Comma, 91, ",");         // the keypad's decimal key typing a comma
+    SendKeypadKey(*native, Qt::Key_Enter, 104, {});         // keypad Enter
     ProcessEvents();
 
     EXPECT_THAT(buttons, ElementsAre("button down 0", "button up 0", "button down 1", "button up 1", "button down 2",
                                      "button up 2", "button down 0", "button up 0"));
     EXPECT_THAT(log.seen, ElementsAre("key down 30", "key down 30 repeat", "key up 30",
-                                      "key down " + std::to_string(0xE01D), "key down 48"));
+                                      "key down " + std::to_string(0xE01D), "key down 48", "key down 79 digit",
+                                      "key down 79", "key down 83 digit", "key down " + std::to_string(0xE01C)));
     EXPECT_EQ(window.FindControl<Edit>("edit")->Text(), "aab") << "the taken B does not type; the one without a position does";
     window.SetInputObserver(nullptr);
 }

@@ -14,15 +14,12 @@
 #include "device/model/TextField.h"
 #include "macros/HookFunctionTable.h"
 #include "storage/MacroLibrary.h"
-#include "support/ShippedToolkit.h"
-#include "support/TempDir.h"
-#include "support/XkbLayouts.h"
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/MenuWindow.h"
 #include "ui/AssignMenuItems.h"
+#include "ui/HostedPageTest.h"
 #include "ui/MS_1_Page.h"
-#include "ui/PageWindow.h"
 
 namespace orvex::ui {
 namespace {
@@ -31,21 +28,15 @@ namespace {
 constexpr std::uint32_t kScanCodeA = 0x1E;
 constexpr std::uint32_t kVirtualKeyF5 = 0x74;
 
-class ButtonAssignmentTest : public test::ShippedToolkitTest {
+class ButtonAssignmentTest : public HostedPageTest {
 protected:
     void SetUp() override {
-        ShippedToolkitTest::SetUp();
+        HostedPageTest::SetUp();
         StoreMacros();
-        ASSERT_TRUE(window_.Create(toolkit_, nullptr));
-        window_.AddVirtualWindow(std::string(CMS_1_Page::kVirtualWindow), page_);
-        page_.Attach(window_, hookTable_, test::XkbLayout("us"));
-        page_.Init(data_ / "no-libraries");
         page_.LoadPageData(data_.path());
         loop_.RunPending();
         window_.applyRequests = 0;
     }
-
-    void TearDown() override { window_.RemoveVirtualWindow(CMS_1_Page::kVirtualWindow); }
 
     // The library: "Combo1" with 46 events, "Burst2" with 2.
     void StoreMacros() {
@@ -90,12 +81,6 @@ protected:
         user_.ChooseMenuItem(item);
         loop_.RunPending();
     }
-
-    test::TempDir data_;
-    macros::HookFunctionTable hookTable_;
-    // The page goes first: its menu closes while the window is still there.
-    PageWindow window_{page_};
-    CMS_1_Page page_;
 };
 
 struct ItemCase {

@@ -9,38 +9,19 @@
 #include "storage/MacroLibrary.h"
 #include "storage/ProfileStore.h"
 #include "support/FileSizeLimit.h"
-#include "support/ShippedToolkit.h"
-#include "support/XkbLayouts.h"
-#include "support/TempDir.h"
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/WindowImplBase.h"
+#include "ui/HostedPageTest.h"
 #include "ui/MS_1_Page.h"
 #include "ui/WindowMessages.h"
 
 namespace orvex::ui {
 namespace {
 
-// The page needs a window showing its skin; the main window's skin holds it.
-class PageHost final : public toolkit::WindowImplBase {
-public:
-    [[nodiscard]] std::string_view GetWindowClassName() const override { return "PageHost"; }
-    [[nodiscard]] std::string_view GetSkinFile() const override { return "main.xml"; }
-};
-
-class PageTest : public test::ShippedToolkitTest {
+class PageTest : public HostedPageTest {
 protected:
-    void SetUp() override {
-        ShippedToolkitTest::SetUp();
-        ASSERT_TRUE(host_.Create(toolkit_, nullptr));
-        host_.AddVirtualWindow(std::string(CMS_1_Page::kVirtualWindow), page_);
-        page_.Attach(host_, hookTable_, test::XkbLayout("us"));
-        page_.Init(data_ / "no-libraries");
-    }
-
-    void TearDown() override { host_.RemoveVirtualWindow(CMS_1_Page::kVirtualWindow); }
-
-    [[nodiscard]] toolkit::List& ProfileList() { return *host_.FindControl<toolkit::List>("ms_1_list_profile"); }
+    [[nodiscard]] toolkit::List& ProfileList() { return *window_.FindControl<toolkit::List>("ms_1_list_profile"); }
 
     [[nodiscard]] std::vector<std::string> RowTexts() {
         std::vector<std::string> texts;
@@ -49,11 +30,6 @@ protected:
         }
         return texts;
     }
-
-    test::TempDir data_;
-    macros::HookFunctionTable hookTable_;
-    PageHost host_;
-    CMS_1_Page page_;
 };
 
 TEST_F(PageTest, AFirstStartCreatesOneDefaultProfileAndListsIt) {
@@ -152,17 +128,17 @@ TEST_F(PageTest, TheStartUpLoadShowsTheCurrentProfile) {
         profile.buttons[4].assignment = 57;  // a kind without a function
     });
     const toolkit::ResourceManager& texts = toolkit_.GetResources();
-    const auto shown = [&](const char* name) { return texts.TextOf(*host_.FindControl<toolkit::Control>(name)); };
-    const auto visible = [&](const char* name) { return host_.FindControl<toolkit::Control>(name)->IsVisible(); };
+    const auto shown = [&](const char* name) { return texts.TextOf(*window_.FindControl<toolkit::Control>(name)); };
+    const auto visible = [&](const char* name) { return window_.FindControl<toolkit::Control>(name)->IsVisible(); };
 
     EXPECT_EQ(shown("ms_1_label_dpi_1"), "10100");
     EXPECT_EQ(shown("ms_1_edit_dpi_1"), "10100");
-    EXPECT_EQ(host_.FindControl<toolkit::Slider>("ms_1_slider_dpi_1")->Value(), 201);
-    EXPECT_EQ(host_.FindControl<toolkit::Control>("ms_1_btn_dpi_color_1")->BackgroundColor(), 0xFF4080FFu);
-    EXPECT_TRUE(host_.FindControl<toolkit::Option>("ms_1_option_dpi_step_3")->IsSelected());
-    EXPECT_TRUE(host_.FindControl<toolkit::Option>("ms_1_btn_prate_2")->IsSelected());
+    EXPECT_EQ(window_.FindControl<toolkit::Slider>("ms_1_slider_dpi_1")->Value(), 201);
+    EXPECT_EQ(window_.FindControl<toolkit::Control>("ms_1_btn_dpi_color_1")->BackgroundColor(), 0xFF4080FFu);
+    EXPECT_TRUE(window_.FindControl<toolkit::Option>("ms_1_option_dpi_step_3")->IsSelected());
+    EXPECT_TRUE(window_.FindControl<toolkit::Option>("ms_1_btn_prate_2")->IsSelected());
     EXPECT_EQ(shown("ms_1_label_prate"), texts.Text("prate_2_text"));
-    EXPECT_TRUE(host_.FindControl<toolkit::Option>("ms_1_option_angle_snap_2")->IsSelected());
+    EXPECT_TRUE(window_.FindControl<toolkit::Option>("ms_1_option_angle_snap_2")->IsSelected());
     EXPECT_EQ(shown("ms_1_label_light_off"), texts.Text("sleep_timer_1_text") + "1.5 " + texts.Text("sleep_timer_2_text"));
     EXPECT_EQ(shown("ms_1_label_key_debounce"), "8 MS");
     EXPECT_FALSE(visible("ms_1_ver_brightness"));
@@ -198,25 +174,25 @@ TEST_F(PageTest, ValuesOutOfEveryRangeShowWithoutOverflow) {
         profile.lightColor = 0xFFFFFFFF;
         profile.buttons[0].assignment = 0xFF;
     });
-    const auto shown = [&](const std::string& name) { return user_.TextOf(host_, name); };
+    const auto shown = [&](const std::string& name) { return user_.TextOf(window_, name); };
     const std::vector<std::string> dpi{"0", "0", "0", "10000", "12100", "24000", "24000", "24000"};
     for (std::size_t stage = 0; stage < dpi.size(); ++stage) {
         EXPECT_EQ(shown("ms_1_label_dpi_" + std::to_string(stage + 1)), dpi[stage]) << stage;
     }
     EXPECT_EQ(shown("ms_1_label_key_debounce"), "510 MS") << "the low byte the mouse is sent";
-    EXPECT_FALSE(host_.FindControl<toolkit::Option>("ms_1_option_dpi_step_1")->IsSelected() &&
-                 host_.FindControl<toolkit::Option>("ms_1_option_dpi_step_2")->IsSelected());
+    EXPECT_FALSE(window_.FindControl<toolkit::Option>("ms_1_option_dpi_step_1")->IsSelected() &&
+                 window_.FindControl<toolkit::Option>("ms_1_option_dpi_step_2")->IsSelected());
 
     // Editing and applying such a record stays defined as well.
-    user_.TypeText(host_, "ms_1_edit_dpi_8", "99999999999");
-    user_.LeaveFocus(host_);
+    user_.TypeText(window_, "ms_1_edit_dpi_8", "99999999999");
+    user_.LeaveFocus(window_);
     EXPECT_EQ(page_.CurrentProfile()->dpiValue[7], 220);
-    user_.Click(host_, "ms_1_apply_btn");
+    user_.Click(window_, "ms_1_apply_btn");
     loop_.RunPending();
 }
 
 TEST_F(PageTest, TheChargingDisplaySweepsThePowerBarAndStartsAgain) {
-    auto& power = *host_.FindControl<toolkit::ProgressBar>("ms_1_progress_power");
+    auto& power = *window_.FindControl<toolkit::ProgressBar>("ms_1_progress_power");
     std::vector<int> values;
     for (int tick = 0; tick < 53; ++tick) {
         page_.OnDeviceTimer(kChargeAnimationTimer);

@@ -22,18 +22,14 @@
 #include "storage/MacroLibrary.h"
 #include "storage/ProfileStore.h"
 #include "storage/RecordNames.h"
-#include "platform/fake/ManualJobs.h"
 #include "support/FileSizeLimit.h"
-#include "support/FileWork.h"
 #include "support/ScopedEnvironment.h"
-#include "support/ShippedToolkit.h"
 #include "support/TempDir.h"
-#include "support/XkbLayouts.h"
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/WindowImplBase.h"
+#include "ui/HostedPageTest.h"
 #include "ui/MS_1_Page.h"
-#include "ui/PageWindow.h"
 
 namespace orvex::ui {
 namespace {
@@ -67,21 +63,8 @@ std::unique_ptr<ProfileRecord> DefaultProfile(std::u16string_view name) {
     return profile;
 }
 
-class ProfileListTest : public test::ShippedToolkitTest {
+class ProfileListTest : public HostedPageTest {
 protected:
-    void SetUp() override {
-        ShippedToolkitTest::SetUp();
-        ASSERT_TRUE(host_.Create(toolkit_, nullptr));
-        host_.AddVirtualWindow(std::string(CMS_1_Page::kVirtualWindow), page_);
-        auto jobs = std::make_unique<platform::fake::ManualJobs>();
-        fileJobs_ = jobs.get();
-        page_.SetFileJobs(std::move(jobs));
-        page_.Attach(host_, hookTable_, test::XkbLayout("us"));
-        page_.Init(data_ / "no-libraries");
-    }
-
-    void TearDown() override { host_.RemoveVirtualWindow(CMS_1_Page::kVirtualWindow); }
-
     // Stores profiles of these names with the current one at current, and starts the page on them.
     void Start(const std::vector<std::u16string>& names, std::size_t current) {
         storage::ProfileList profiles;
@@ -93,10 +76,10 @@ protected:
         ASSERT_TRUE(storage::ProfileStore(data_.path()).SaveProfileStore(profiles, error)) << error;
         page_.LoadPageData(data_.path());
         loop_.RunPending();
-        host_.applyRequests = 0;
+        window_.applyRequests = 0;
     }
 
-    [[nodiscard]] toolkit::List& List() { return *host_.FindControl<toolkit::List>("ms_1_list_profile"); }
+    [[nodiscard]] toolkit::List& List() { return *window_.FindControl<toolkit::List>("ms_1_list_profile"); }
 
     [[nodiscard]] std::vector<std::string> Rows() {
         std::vector<std::string> texts;
@@ -132,8 +115,6 @@ protected:
         return storedNames == names && stored.CurrentIndex() == current;
     }
 
-    void RunFileWork() { test::RunFileWork(*fileJobs_, loop_); }
-
     // The current profile is the selected row's, goes whole with the apply that was requested.
     void ExpectSwitchedTo(std::size_t index) {
         loop_.RunPending();
@@ -141,7 +122,7 @@ protected:
         EXPECT_EQ(page_.Profiles().CurrentIndex(), index);
         EXPECT_EQ(page_.CurrentProfile(), &page_.Profiles().At(index));
         EXPECT_TRUE(page_.FullApplyPending());
-        EXPECT_EQ(host_.applyRequests, 1);
+        EXPECT_EQ(window_.applyRequests, 1);
     }
 
     // Answers the next message box with OK (or cancel), keeping its text.
@@ -170,11 +151,6 @@ protected:
 
     [[nodiscard]] std::string Text(const char* key) { return toolkit_.GetResources().Text(key); }
 
-    test::TempDir data_;
-    platform::fake::ManualJobs* fileJobs_ = nullptr;  // the page's
-    macros::HookFunctionTable hookTable_;
-    PageWindow host_{page_};
-    CMS_1_Page page_;
     std::vector<std::string> messages_;
     std::string nameDialogTitle_;
     std::vector<bool> stillOpen_;
@@ -182,11 +158,11 @@ protected:
 
 TEST_F(ProfileListTest, TheFirstNotificationAfterStartUpOnlyClearsTheGuard) {
     Start({u"Work", u"Game"}, 1);
-    EXPECT_EQ(host_.applyRequests, 0) << "the start-up selection applies nothing";
+    EXPECT_EQ(window_.applyRequests, 0) << "the start-up selection applies nothing";
     EXPECT_EQ(List().SelectedIndex(), 1);
     EXPECT_EQ(page_.CurrentProfile(), &page_.Profiles().At(1));
 
-    user_.PickRow(host_, "ms_1_list_profile", 0);  // the user's first choice is not swallowed
+    user_.PickRow(window_, "ms_1_list_profile", 0);  // the user's first choice is not swallowed
     ExpectSwitchedTo(0);
 }
 
@@ -194,7 +170,7 @@ TEST_F(ProfileListTest, AddAsksForAFreeNameAppendsTheProfileAndSwitchesToIt) {
     Start({u"Work", u"Game"}, 0);
     page_.CurrentProfile()->dpiStage = 6;  // an edit of Work, not applied
     AnswerNameDialog({"", "game", "Play"});
-    user_.Click(host_, "ms_1_profile_add_btn");
+    user_.Click(window_, "ms_1_profile_add_btn");
 
     EXPECT_EQ(nameDialogTitle_, Text("profile_name_1_text"));
     EXPECT_THAT(messages_, ElementsAre(Text("warn_name_1_text"), Text("warn_name_2_text")));
@@ -213,14 +189,14 @@ TEST_F(ProfileListTest, ACancelledNameDialogChangesNothing) {
             user_.TypeText(dialog, "edit_name", "Play");
             user_.Click(dialog, button);
         });
-        user_.Click(host_, "ms_1_profile_add_btn");
+        user_.Click(window_, "ms_1_profile_add_btn");
         screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) { user_.Click(dialog, button); });
-        user_.Click(host_, "ms_1_profile_rename_btn");
+        user_.Click(window_, "ms_1_profile_rename_btn");
     }
     loop_.RunPending();
     EXPECT_THAT(Names(), ElementsAre("Work"));
     EXPECT_THAT(Rows(), ElementsAre("Work"));
-    EXPECT_EQ(host_.applyRequests, 0);
+    EXPECT_EQ(window_.applyRequests, 0);
 }
 
 TEST_F(ProfileListTest, ANameLongerThanTheFieldIsCutToIt) {
@@ -230,7 +206,7 @@ TEST_F(ProfileListTest, ANameLongerThanTheFieldIsCutToIt) {
         dialog.FindControl<toolkit::Edit>("edit_name")->SetText(typed);  // past the edit's own limit
         user_.Click(dialog, "btn_ok");
     });
-    user_.Click(host_, "ms_1_profile_add_btn");
+    user_.Click(window_, "ms_1_profile_add_btn");
     loop_.RunPending();
     EXPECT_EQ(Names().back(), std::string(99, 'n'));
 }
@@ -250,7 +226,7 @@ TEST_P(ProfileDeleteTest, DeletesTheCurrentProfileAndSwitchesToItsNeighbour) {
     const DeleteCase& deletion = GetParam();
     Start({u"Work", u"Game", u"Play"}, deletion.current);
     AnswerMessage();
-    user_.Click(host_, "ms_1_profile_delete_btn");
+    user_.Click(window_, "ms_1_profile_delete_btn");
     EXPECT_THAT(messages_, ElementsAre(Text("delete_profile_text")));
     EXPECT_EQ(Names(), deletion.left);
     EXPECT_EQ(Rows(), deletion.left);
@@ -266,28 +242,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileDeleteTest,
 TEST_F(ProfileListTest, DeleteKeepsTheLastProfileAndACancelledDeleteChangesNothing) {
     Start({u"Work"}, 0);
     AnswerMessage();
-    user_.Click(host_, "ms_1_profile_delete_btn");
+    user_.Click(window_, "ms_1_profile_delete_btn");
     EXPECT_THAT(messages_, ElementsAre(Text("one_profile_text")));
     EXPECT_THAT(Names(), ElementsAre("Work"));
 
     Start({u"Work", u"Game"}, 1);
     AnswerMessage(false);
-    user_.Click(host_, "ms_1_profile_delete_btn");
+    user_.Click(window_, "ms_1_profile_delete_btn");
     loop_.RunPending();
     EXPECT_THAT(Names(), ElementsAre("Work", "Game"));
-    EXPECT_EQ(host_.applyRequests, 0);
+    EXPECT_EQ(window_.applyRequests, 0);
 }
 
 TEST_F(ProfileListTest, RenameRefusesTheOwnNameInAnyCaseAndIsStoredAtOnceWithoutAMouse) {
     Start({u"Work", u"Game"}, 0);
     AnswerNameDialog({"WORK", "Office"});
-    user_.Click(host_, "ms_1_profile_rename_btn");
+    user_.Click(window_, "ms_1_profile_rename_btn");
     EXPECT_EQ(nameDialogTitle_, Text("profile_name_2_text"));
     EXPECT_THAT(messages_, ElementsAre(Text("warn_name_2_text")));
     EXPECT_THAT(Rows(), ElementsAre("Office", "Game"));
     EXPECT_THAT(Names(), ElementsAre("Office", "Game"));
     EXPECT_TRUE(StoreBecomes({"Office", "Game"}, 0));
-    EXPECT_EQ(host_.applyRequests, 0) << "a name is not the mouse's";
+    EXPECT_EQ(window_.applyRequests, 0) << "a name is not the mouse's";
 }
 
 TEST_F(ProfileListTest, RestoreKeepsTheNameAndTheMovementModeAndAppliesTheRest) {
@@ -299,14 +275,14 @@ TEST_F(ProfileListTest, RestoreKeepsTheNameAndTheMovementModeAndAppliesTheRest) 
     work.buttons[3].assignment = kKindMacro;
     for (const char* button : {"ms_1_profile_reset_btn", "ms_1_btn_reset"}) {
         AnswerMessage();
-        user_.Click(host_, button);
+        user_.Click(window_, button);
         EXPECT_EQ(messages_.back(), Text("restore_text"));
         auto expected = DefaultProfile(u"Work");
         expected->moveMode = 1;
         EXPECT_EQ(std::memcmp(page_.CurrentProfile(), expected.get(), sizeof(ProfileRecord)), 0) << button;
-        EXPECT_TRUE(host_.FindControl<toolkit::Option>("ms_1_option_dpi_step_2")->IsSelected()) << "shown";
+        EXPECT_TRUE(window_.FindControl<toolkit::Option>("ms_1_option_dpi_step_2")->IsSelected()) << "shown";
         ExpectSwitchedTo(0);
-        host_.applyRequests = 0;
+        window_.applyRequests = 0;
         work.dpiStage = 5;
     }
 }
@@ -330,7 +306,7 @@ TEST_F(ProfileExchangeTest, AnExportedProfileComesBackUnderAFreeNameWithItsMacro
     game.buttons[2].macroEventCount = 2;
 
     Choose(files_ / "game.pro");
-    user_.Click(host_, "ms_1_profile_export_btn");
+    user_.Click(window_, "ms_1_profile_export_btn");
     EXPECT_FALSE(std::filesystem::exists(files_ / "game.pro")) << "written by the file worker";
     RunFileWork();
     const auto exported = ImageOf(game);
@@ -339,7 +315,7 @@ TEST_F(ProfileExchangeTest, AnExportedProfileComesBackUnderAFreeNameWithItsMacro
     EXPECT_EQ(storage::ReadFileBytes(files_ / "game.pro", 2 * sizeof(ProfileRecord), error), expected) << error;
 
     Choose(files_ / "game.pro");
-    user_.Click(host_, "ms_1_profile_import_btn");
+    user_.Click(window_, "ms_1_profile_import_btn");
     EXPECT_THAT(Rows(), ElementsAre("Work", "Game")) << "the profile joins once both stores keep it";
     EXPECT_EQ(page_.Profiles().Size(), 2U);
     RunFileWork();
@@ -373,7 +349,7 @@ TEST_F(ProfileExchangeTest, AnImportThatCannotBeKeptChangesNothingAndSaysWhy) {
     Choose(files_ / "game.pro");
     {
         const test::FileSizeLimit fullDisk(storeSize);  // the store cannot grow
-        user_.Click(host_, "ms_1_profile_import_btn");
+        user_.Click(window_, "ms_1_profile_import_btn");
         RunFileWork();
     }
     ASSERT_EQ(messages_.size(), 1U);
@@ -384,7 +360,7 @@ TEST_F(ProfileExchangeTest, AnImportThatCannotBeKeptChangesNothingAndSaysWhy) {
     EXPECT_EQ(page_.Profiles().CurrentIndex(), 0U);
     EXPECT_EQ(Stored().Size(), 1U);
     loop_.RunPending();
-    EXPECT_EQ(host_.applyRequests, 0);
+    EXPECT_EQ(window_.applyRequests, 0);
 }
 
 // The library is written after the store: when it cannot be, the store is written back without
@@ -399,7 +375,7 @@ TEST_F(ProfileExchangeTest, AnImportTheLibraryCannotKeepLeavesNoTraceInEitherSto
     std::filesystem::create_directory(data_ / "ms_1" / "macro.data");  // no file can replace a folder
     AnswerMessage();
     Choose(files_ / "game.pro");
-    user_.Click(host_, "ms_1_profile_import_btn");
+    user_.Click(window_, "ms_1_profile_import_btn");
     RunFileWork();
     ASSERT_EQ(messages_.size(), 1U);
     EXPECT_THAT(messages_[0], HasSubstr(Text("import_failed_text") + "\n"));
@@ -408,7 +384,7 @@ TEST_F(ProfileExchangeTest, AnImportTheLibraryCannotKeepLeavesNoTraceInEitherSto
     EXPECT_TRUE(page_.Macros().Empty());
     EXPECT_TRUE(StoreBecomes({"Work"}, 0));
     EXPECT_TRUE(std::filesystem::is_directory(data_ / "ms_1" / "macro.data"));
-    EXPECT_EQ(host_.applyRequests, 0);
+    EXPECT_EQ(window_.applyRequests, 0);
 }
 
 TEST_F(ProfileExchangeTest, AFullListTakesNoNewProfile) {
@@ -416,10 +392,10 @@ TEST_F(ProfileExchangeTest, AFullListTakesNoNewProfile) {
     std::string error;
     ASSERT_TRUE(storage::ExportProfile(*DefaultProfile(u"Game"), files_ / "game.pro", error)) << error;
     AnswerMessage();
-    user_.Click(host_, "ms_1_profile_add_btn");
+    user_.Click(window_, "ms_1_profile_add_btn");
     AnswerMessage();
     Choose(files_ / "game.pro");
-    user_.Click(host_, "ms_1_profile_import_btn");
+    user_.Click(window_, "ms_1_profile_import_btn");
     RunFileWork();
     ASSERT_EQ(messages_.size(), 2U);
     EXPECT_EQ(messages_[0], Text("profile_limit_text"));
@@ -449,8 +425,8 @@ TEST_P(SystemMouseSettingsTest, OpensTheDesktopsOwnSettingsOrSaysWhyNot) {
     if (row.messageKey != nullptr) {
         AnswerMessage();
     }
-    user_.Click(host_, "ms_1_check_mouse_attribute");  // opens the section
-    user_.Click(host_, "ms_1_btn_mouse_attribute");
+    user_.Click(window_, "ms_1_check_mouse_attribute");  // opens the section
+    user_.Click(window_, "ms_1_btn_mouse_attribute");
     EXPECT_EQ(started, row.started);
     if (row.messageKey != nullptr) {
         ASSERT_EQ(messages_.size(), 1U);

@@ -11,15 +11,12 @@
 #include <vector>
 
 #include "device/model/ProfileRecord.h"
-#include "support/ShippedToolkit.h"
-#include "support/TempDir.h"
-#include "support/XkbLayouts.h"
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/WindowImplBase.h"
 #include "ui/DpiColorWnd.h"
+#include "ui/HostedPageTest.h"
 #include "ui/MS_1_Page.h"
-#include "ui/PageWindow.h"
 #include "ui/WindowMessages.h"
 
 namespace orvex::ui {
@@ -27,14 +24,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class SettingsControlsTest : public test::ShippedToolkitTest {
+class SettingsControlsTest : public HostedPageTest {
 protected:
     void SetUp() override {
-        ShippedToolkitTest::SetUp();
-        ASSERT_TRUE(window_.Create(toolkit_, nullptr));
-        window_.AddVirtualWindow(std::string(CMS_1_Page::kVirtualWindow), page_);
-        page_.Attach(window_, hookTable_, test::XkbLayout("us"));
-        page_.Init(data_ / "no-libraries");
+        HostedPageTest::SetUp();
         page_.LoadPageData(data_.path());
         loop_.RunPending();
     }
@@ -55,14 +48,6 @@ protected:
             user_.Click(window_, checkBox);
         }
     }
-
-    void TearDown() override { window_.RemoveVirtualWindow(CMS_1_Page::kVirtualWindow); }
-
-    test::TempDir data_;
-    macros::HookFunctionTable hookTable_;
-    // The page goes first: its menu closes while the window is still there.
-    PageWindow window_{page_};
-    CMS_1_Page page_;
 };
 
 struct OptionCase {

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "device/model/DeviceStatus.h"
+#include "device/model/Overloaded.h"
 #include "device/model/SettingsReports.h"
 #include "device/transport/HeadlessLink.h"
 #include "device/transport/SystemBluetooth.h"
@@ -72,14 +73,6 @@ std::string PollingRateName(std::int32_t index) {
     constexpr int kHertz[] = {125, 250, 500, 1000};
     return index >= 0 && index < 4 ? std::to_string(kHertz[index]) + " Hz" : "index " + std::to_string(index);
 }
-
-template <class... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
-// Spelled out for compilers without deduction for aggregates (clang before 17).
-template <class... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 std::string DescribeAction(const StatusAction& action) {
     return std::visit(

@@ -1,5 +1,7 @@
 #include "device/model/DeviceStatus.h"
 
+#include "device/model/Overloaded.h"
+
 namespace orvex {
 namespace {
 
@@ -70,15 +72,6 @@ std::optional<StatusAction> Decode(const StatusMessage& message, Variant variant
             return std::nullopt;
     }
 }
-
-// The overload set of a visit.
-template <class... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
-// Spelled out for compilers without deduction for aggregates (clang before 17).
-template <class... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 }  // namespace
 

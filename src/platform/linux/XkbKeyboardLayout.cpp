@@ -238,10 +238,24 @@ std::uint32_t XkbKeyboardLayout::ScanCodeOfVirtualKey(std::uint32_t virtualKey) 
     return key == nullptr ? 0 : key->position->scanCode & 0xFF;
 }
 
-std::uint32_t XkbKeyboardLayout::VirtualKeyOfScanCode(std::uint32_t scanCode) const {
+const XkbKeyboardLayout::Key* XkbKeyboardLayout::FindScanCode(std::uint32_t scanCode) const {
     const auto found = std::find_if(keys_.begin(), keys_.end(),
                                     [scanCode](const Key& key) { return key.position->scanCode == scanCode; });
-    return found == keys_.end() ? 0 : found->virtualKey;
+    return found == keys_.end() ? nullptr : &*found;
+}
+
+std::uint32_t XkbKeyboardLayout::VirtualKeyOf(const Key& key, bool numLockDigit) {
+    return key.position->role == KeyRole::Keypad && numLockDigit ? key.position->alternateVirtualKey : key.virtualKey;
+}
+
+std::uint32_t XkbKeyboardLayout::VirtualKeyOfScanCode(std::uint32_t scanCode) const {
+    const Key* key = FindScanCode(scanCode);
+    return key == nullptr ? 0 : VirtualKeyOf(*key, false);
+}
+
+std::uint32_t XkbKeyboardLayout::NumLockVirtualKeyOfScanCode(std::uint32_t scanCode) const {
+    const Key* key = FindScanCode(scanCode);
+    return key == nullptr ? 0 : VirtualKeyOf(*key, true);
 }
 
 std::uint32_t XkbKeyboardLayout::VirtualKeyOfKeyEvent(std::uint32_t keycode, std::uint32_t modifiers) const {
@@ -252,8 +266,7 @@ std::uint32_t XkbKeyboardLayout::VirtualKeyOfKeyEvent(std::uint32_t keycode, std
         return 0;
     }
     const bool numLockDigit = (modifiers & modifiers_.numLock) != 0 && (modifiers & modifiers_.shift) == 0;
-    return found->position->role == KeyRole::Keypad && numLockDigit ? found->position->alternateVirtualKey
-                                                                     : found->virtualKey;
+    return VirtualKeyOf(*found, numLockDigit);
 }
 
 std::string XkbKeyboardLayout::CharactersOfVirtualKey(std::uint32_t virtualKey) const {

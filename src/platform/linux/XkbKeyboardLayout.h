@@ -39,6 +39,7 @@ public:
 
     [[nodiscard]] std::uint32_t ScanCodeOfVirtualKey(std::uint32_t virtualKey) const override;
     [[nodiscard]] std::uint32_t VirtualKeyOfScanCode(std::uint32_t scanCode) const override;
+    [[nodiscard]] std::uint32_t NumLockVirtualKeyOfScanCode(std::uint32_t scanCode) const override;
     [[nodiscard]] std::string CharactersOfVirtualKey(std::uint32_t virtualKey) const override;
 
     // The virtual key of a key event of the X server: keycode is the X key number (Linux key
@@ -62,6 +63,9 @@ private:
     XkbKeyboardLayout(std::vector<Key> keys, ModifierMasks modifiers) : keys_(std::move(keys)), modifiers_(modifiers) {}
     static std::unique_ptr<XkbKeyboardLayout> FromKeymap(xkb_keymap& keymap, std::uint32_t layoutIndex);
     [[nodiscard]] const Key* FindVirtualKey(std::uint32_t virtualKey) const;
+    [[nodiscard]] const Key* FindScanCode(std::uint32_t scanCode) const;
+    // The virtual key of key: a keypad key's digit where numLockDigit is set, else its own.
+    [[nodiscard]] static std::uint32_t VirtualKeyOf(const Key& key, bool numLockDigit);
 
     std::vector<Key> keys_;  // in KeyPositions order, only positions with a virtual key
     ModifierMasks modifiers_;

@@ -34,6 +34,17 @@ std::optional<MouseButton> ModelButton(Qt::MouseButton button) {
     }
 }
 
+// Whether a keypad key typed its digit or decimal point rather than its navigation key: Qt
+// marks every keypad key, and names it by what it typed (keypad 1 is Key_1 with Num Lock on,
+// Key_End with it off or with Shift held).
+bool TypedKeypadDigit(const QKeyEvent& event) {
+    if (!event.modifiers().testFlag(Qt::KeypadModifier)) {
+        return false;
+    }
+    const int key = event.key();
+    return (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Period || key == Qt::Key_Comma;
+}
+
 }  // namespace
 
 WindowWidget::WindowWidget(WindowImplBase& window, const ProgramChange& programChange, QWidget* owner,
@@ -124,8 +135,8 @@ bool WindowWidget::eventFilter(QObject* watched, QEvent* event) {
 // Wayland is the xkb keycode.
 bool WindowWidget::ForwardKey(const QKeyEvent& event) {
     const std::uint32_t scanCode = platform::ScanCodeOfXkbKeycode(event.nativeScanCode());
-    return scanCode != 0 &&
-           UserInput::KeyEvent(*window_, {scanCode, event.type() == QEvent::KeyRelease, event.isAutoRepeat()});
+    return scanCode != 0 && UserInput::KeyEvent(*window_, {scanCode, event.type() == QEvent::KeyRelease,
+                                                           event.isAutoRepeat(), TypedKeypadDigit(event)});
 }
 
 void WindowWidget::ForwardMouseButton(const QMouseEvent& event) {

@@ -31,7 +31,9 @@ void CMainWnd::InstanceRequestSink::OnMessage(const platform::Message& message) 
 }
 
 CMainWnd::CMainWnd(MainWindowEnvironment environment)
-    : environment_(std::move(environment)), autostart_(environment_.dataDirectory, environment_.autostart) {
+    : environment_(std::move(environment)),
+      autostart_(environment_.dataDirectory, environment_.autostart),
+      autostartOn_(autostart_.IsOn()) {
     if (environment_.keyboardLayout == nullptr) {
         platform::Trace("no keyboard layout could be built; keys are named without one");
         environment_.keyboardLayout = std::make_shared<platform::NoKeyboardLayout>();
@@ -98,10 +100,12 @@ void CMainWnd::SwitchLanguage(int languageId) {
     GetToolkit().LoadLanguage(LanguageFileOf(languageId_));
     ShowTitle();
     page_.RefreshPage();
-    std::string error;
-    if (!SaveLanguageSetting(environment_.dataDirectory, languageId_, error)) {
-        platform::Trace("language setting not saved: " + error);
-    }
+    page_.FileWork().jobs.Post([dataDirectory = environment_.dataDirectory, languageId] {
+        std::string error;
+        if (!SaveLanguageSetting(dataDirectory, languageId, error)) {
+            platform::Trace("language setting not saved: " + error);
+        }
+    });
 }
 
 // The product's name in the current language is the window title and the tray tooltip.
@@ -208,7 +212,7 @@ void CMainWnd::OpenTrayMenu() {
     const toolkit::FrontEnd& frontEnd = GetToolkit().GetFrontEnd();
     const toolkit::Point cursor = frontEnd.CursorPosition();
     trayMenu_->Open("traymenu.xml", {cursor.x, cursor.y - kTrayMenuLift},
-                    {{"autostart", {.visible = frontEnd.HasNotificationArea(), .checked = autostart_.IsOn()}}});
+                    {{"autostart", {.visible = frontEnd.HasNotificationArea(), .checked = autostartOn_}}});
 }
 
 void CMainWnd::OnMenuCommand(platform::WParam commandKey) {
@@ -234,12 +238,21 @@ void CMainWnd::OnMenuCommand(platform::WParam commandKey) {
     }
 }
 
+// The switch turns at once; when the worker cannot make the files follow, it turns back to what
+// the files say and the user is told.
 void CMainWnd::SwitchAutostart() {
-    std::string error;
-    if (!autostart_.Switch(!autostart_.IsOn(), error)) {
-        platform::Trace("autostart not switched: " + error);
-        ui::ShowWarning(*this, "autostart_failed_text");
-    }
+    autostartOn_ = !autostartOn_;
+    const ui::FileWorker worker = page_.FileWork();
+    worker.jobs.Post([this, &results = worker.results, on = autostartOn_] {
+        std::string error;
+        if (!autostart_.Switch(on, error)) {
+            results.Post([this, error, kept = autostart_.IsOn()] {
+                platform::Trace("autostart not switched: " + error);
+                autostartOn_ = kept;
+                ui::ShowWarning(*this, "autostart_failed_text");
+            });
+        }
+    });
 }
 
 void CMainWnd::StartInNotificationArea() {

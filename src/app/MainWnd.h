@@ -66,7 +66,8 @@ public:
     // Hides the window into the notification area, as a start with the desktop does; where there
     // is none the window stays in sight.
     void StartInNotificationArea();
-    [[nodiscard]] bool AutostartOn() const { return autostart_.IsOn(); }
+    // The switch as the user left it; its files follow on the file worker.
+    [[nodiscard]] bool AutostartOn() const { return autostartOn_; }
 
 protected:
     void InitWindow() override;
@@ -113,7 +114,11 @@ private:
     toolkit::TrayIcon trayIcon_;
     bool devicePresent_ = false;
     int languageId_ = 0;
+    // Read at construction and refreshed by the initialisation; from then on only the file
+    // worker's jobs touch it (it writes CONFIG.ini, as the language does), and autostartOn_
+    // shows its state on this thread.
     AutostartSetting autostart_;
+    bool autostartOn_ = false;
     ui::CMS_1_Page page_;
     // Not owned: the popup deletes itself once its window has ended.
     ui::CDPIMsg* dpiPopup_ = nullptr;

@@ -95,6 +95,10 @@ public:
     void RegisterDeviceNotifications() { mouse_->RegisterDeviceNotifications(); }
     [[nodiscard]] ConnectionMode& Connection() { return mouse_->Connection(); }
     [[nodiscard]] std::int32_t AnyConnected() const { return mouse_->Connection().anyConnected; }
+    // The file worker, which writes the stores; after Attach the main window's own settings
+    // file is written there too, so that its writes keep their order and the window never
+    // waits for them.
+    [[nodiscard]] FileWorker FileWork() const { return {*fileJobs_, *fileResults_}; }
     // The queue of the apply worker: the main window forwards each apply request (1541) as
     // thread message 1536.
     [[nodiscard]] platform::ThreadQueue& ApplyQueue() { return applyQueue_; }

@@ -178,12 +178,13 @@ TEST_F(MainWindowTest, TheLanguageComboSwitchesAtOnceAndStoresTheChoice) {
     EXPECT_EQ(user_.TextOf(*window_, "ms_1_check_dpi"), "DPI");
     EXPECT_EQ(window_->Title(), "Orvex 无线游戏鼠标");
     EXPECT_EQ(screen_.ShownTrayIcon()->Tooltip(), "Orvex 无线游戏鼠标");
-    EXPECT_EQ(Config(), "[SETTING]\nlanId=1\n");
+    // The file worker writes the setting, off this thread.
+    EXPECT_TRUE(RunPendingUntil([&] { return Config() == "[SETTING]\nlanId=1\n"; })) << Config();
 
     user_.PickItem(*window_, "combo_lan", 1);
     EXPECT_EQ(window_->LanguageId(), kLanguageEnglish);
     EXPECT_EQ(user_.TextOf(*window_, "ms_1_apply_btn"), "Apply");
-    EXPECT_EQ(Config(), "[SETTING]\nlanId=2\n");
+    EXPECT_TRUE(RunPendingUntil([&] { return Config() == "[SETTING]\nlanId=2\n"; })) << Config();
 }
 
 TEST_F(MainWindowTest, TheExitButtonHidesAndTheMinimiseButtonMinimises) {
@@ -310,9 +311,10 @@ TEST_F(MainWindowAutostartTest, IsOffUntilSwitchedOnAndThenKeptInTheSettingsFile
     user_.ChooseMenuItem("autostart");
     loop_.RunPending();
     EXPECT_TRUE(window_->AutostartOn());
-    EXPECT_EQ(ReadAll(autostartFile_), AutostartEntryText("/opt/orvex/bin/orvex"));
-    EXPECT_EQ(Config(), "[SETTING]\nlanId=2\nautostart=1\n");
     EXPECT_EQ(OpenAutostartItem().checked, true);
+    // The file worker writes the entry and the setting, off this thread.
+    EXPECT_TRUE(RunPendingUntil([&] { return Config() == "[SETTING]\nlanId=2\nautostart=1\n"; })) << Config();
+    EXPECT_EQ(ReadAll(autostartFile_), AutostartEntryText("/opt/orvex/bin/orvex"));
 
     // The next start reads it back, and writes a deleted entry again.
     window_.reset();
@@ -323,8 +325,8 @@ TEST_F(MainWindowAutostartTest, IsOffUntilSwitchedOnAndThenKeptInTheSettingsFile
 
     ChooseAutostart();
     EXPECT_FALSE(window_->AutostartOn());
+    EXPECT_TRUE(RunPendingUntil([&] { return Config() == "[SETTING]\nlanId=2\nautostart=0\n"; })) << Config();
     EXPECT_FALSE(std::filesystem::exists(autostartFile_));
-    EXPECT_EQ(Config(), "[SETTING]\nlanId=2\nautostart=0\n");
     EXPECT_TRUE(screen_.ModalHistory().empty());
 }
 
@@ -336,6 +338,7 @@ TEST_F(MainWindowAutostartTest, AnEntryThatCannotBeWrittenIsReportedAndLeavesThe
         user_.Click(box, "btn_ok");
     });
     ChooseAutostart();
+    EXPECT_TRUE(RunPendingUntil([&] { return !screen_.ModalHistory().empty(); })) << "told once the worker failed";
     EXPECT_EQ(screen_.ModalHistory(), std::vector<std::string>{"MsgWnd"});
     EXPECT_FALSE(window_->AutostartOn());
     EXPECT_EQ(Config(), "[SETTING]\nlanId=2\n");

@@ -1,7 +1,7 @@
 // How long the window's event loop stalls while the mouse floods it with changes made on its own
 // buttons (a DPI stage change every millisecond, each one followed into the profile and saved)
 // and an apply runs at the same time, and while the mouse's cable is pulled and plugged in again
-// over and over (every attach found, opened and shown): the real window on the Qt view
+// over and over (every attach found, opened and shown, the first one building the page): the real window on the Qt view
 // (offscreen), the real driver libraries and the virtual mouse on the cable, with a store of 100
 // profiles. The loop must never stop for more than a frame (16 ms): the store is saved on the
 // apply worker, and the session lock is never held while a file is written or a report is sent.
@@ -98,25 +98,26 @@ bool WaitUnlessStopped(const std::atomic<bool>& stop, Done done) {
     return false;
 }
 
-// Pulls the cable and plugs it in again, each time once the page has followed, until stop;
-// attaches counts the attaches the page completed.
+// Plugs the cable in and pulls it again, each time once the page has followed, until stop;
+// attaches counts the attaches the page completed. The cable starts pulled, so the first attach
+// is also the first time the page shows (its widgets are made then).
 void ReplugCable(const test::SimulatedMouse& mouse, const ConnectionMode& connection, const std::atomic<bool>& stop,
                  std::atomic<long>& attaches) {
     const auto attached = [&] { return connection.wiredState == ConnectionMode::kAttached; };
     while (!stop) {
-        mouse.Control("unplug wired");
-        WaitUnlessStopped(stop, [&] { return !attached(); });
         mouse.Control("plug wired");
         if (WaitUnlessStopped(stop, attached)) {
             ++attaches;
         }
+        mouse.Control("unplug wired");
+        WaitUnlessStopped(stop, [&] { return !attached(); });
     }
 }
 
 void BM_LoopStall(benchmark::State& state, Load load, int profiles) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     LoadFakeHidapi();
-    const test::SimulatedMouse mouse("wired");
+    const test::SimulatedMouse mouse(load == Load::Replugging ? "none" : "wired");
     int argc = 1;
     char name[] = "stall_bench";
     std::array<char*, 2> argv{name, nullptr};
@@ -133,11 +134,15 @@ void BM_LoopStall(benchmark::State& state, Load load, int profiles) {
     std::unique_ptr<app::CMainWnd> window = app::OpenMainWindow(
         toolkit, {data.path(), ORVEX_OUTPUT_DIR, {"", "", "en_US.UTF-8"}, test::NewXkbLayout("us"), true, {}});
     const ConnectionMode& connection = window->Page().Connection();
-    if (!test::RunQtLoopUntil([&] { return connection.wiredState == ConnectionMode::kAttached && connection.deviceAsleep == 0; },
-                      10s)) {
+    if (load != Load::Replugging &&
+        !test::RunQtLoopUntil([&] { return connection.wiredState == ConnectionMode::kAttached && connection.deviceAsleep == 0; },
+                              10s)) {
         state.SkipWithError("the virtual mouse never attached");
         return;
     }
+    // Shown, as the user has it: painting is part of what the loop does.
+    window->Show();
+    screen.Flush();
 
     double longestStallMs = 0;
     double longestOwnStallMs = 0;

@@ -200,6 +200,30 @@ TEST(ProfileSessionTest, ATailWithASavingThreadRequestsTheSaveInsteadOfSaving) {
     EXPECT_EQ(saves, 1);
 }
 
+// A flood of changes from the mouse while a save waits costs no further save; a change after
+// the save has started gets one of its own.
+TEST(ProfileSessionTest, ASaveStillWaitingTakesTheChangesMadeMeanwhile) {
+    auto profile = test::DefaultProfile();
+    std::vector<int> savedStages;
+    int requests = 0;
+    ProfileSession* self = nullptr;
+    ProfileSession session([&] { savedStages.push_back(self->Lock().Current()->dpiStage); }, [&] { ++requests; });
+    self = &session;
+    session.Lock().SelectCurrent(profile.get());
+
+    for (std::int32_t stage = 1; stage <= 5; ++stage) {
+        EXPECT_TRUE(FollowDeviceStatus(session, DpiStageChanged{stage}));
+    }
+    EXPECT_EQ(requests, 1);
+    session.SaveStore();
+    EXPECT_EQ(savedStages, std::vector<int>{5});
+
+    EXPECT_TRUE(FollowDeviceStatus(session, DpiStageChanged{2}));
+    EXPECT_EQ(requests, 2);
+    session.SaveStore();
+    EXPECT_EQ(savedStages, (std::vector<int>{5, 2}));
+}
+
 TEST_F(FollowDeviceStatusTest, OtherStatusAndAMissingProfileLeaveEverythingAlone) {
     profile_->lightColor = 0x00FF00;
     for (const StatusAction& action : std::vector<StatusAction>{BatteryStatus{1, 50}, Acknowledgement{true},

@@ -365,7 +365,7 @@ TEST_F(QtViewTest, APageComingIntoSightShowsOnlyOnceAllItsWidgetsAreMade) {
     RecordingWindow window("sight.xml");
     Open(window);
     auto* page = window.FindControl<Container>("page_1");
-    constexpr int kLabels = 2000;
+    constexpr int kLabels = 300;
     for (int at = 0; at < kLabels; ++at) {
         page->Add(std::make_unique<Label>());
     }

@@ -40,11 +40,18 @@ bool ProfileSession::FollowDevice(const std::function<void(ProfileRecord&)>& cha
     return true;
 }
 
+// The flag is cleared before the list is copied: a change made after that requests a save of
+// its own.
+void ProfileSession::SaveStore() const {
+    saveRequested_ = false;
+    saveStore_();
+}
+
 void ProfileSession::RequestSaveStore() const {
-    if (requestSave_) {
-        requestSave_();
-    } else {
+    if (!requestSave_) {
         saveStore_();
+    } else if (!saveRequested_.exchange(true)) {
+        requestSave_();
     }
 }
 

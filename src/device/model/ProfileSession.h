@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,9 +43,11 @@ public:
     void RunLocked(const std::function<void()>& work);
 
     // Saves the store on the calling thread; the caller holds no lock.
-    void SaveStore() const { saveStore_(); }
+    void SaveStore() const;
     // Has the store saved on the saving thread (on the calling one without requestSave) and,
-    // from another thread, returns at once; the caller holds no lock.
+    // from another thread, returns at once; the caller holds no lock. While a requested save has
+    // not started, no other is requested: it copies the list when it runs, so it takes every
+    // change made meanwhile (a mouse sending a change a millisecond costs one save at a time).
     void RequestSaveStore() const;
 
     // An edit of the user: changes the current profile under the lock. False, and nothing done,
@@ -63,6 +66,7 @@ private:
     std::mutex mutex_;
     StoreWriter saveStore_;
     RequestSave requestSave_;
+    mutable std::atomic<bool> saveRequested_{false};
     ProfileRecord* current_ = nullptr;
     std::unique_ptr<ProfileRecord> applied_;
     SectionFlags resendSections_;

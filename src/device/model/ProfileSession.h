@@ -22,8 +22,8 @@ namespace orvex {
 //   thread, so that thread may read it without the lock; every other thread locks to read it.
 // - The lock is held for copies and comparisons only, never while a report is sent or a file
 //   is written: the user-interface thread never waits for the mouse or the disk.
-// - The store is saved by the thread that sends (the apply worker): the save copies the list
-//   under the lock and writes the copy without it.
+// - The store is saved on one saving thread (the window's file worker), requested from any
+//   thread: the save copies the list under the lock and writes the copy without it.
 class ProfileSession {
 public:
     // Rewrites the profile store from the profile list. Called without the lock; it holds the

@@ -96,7 +96,7 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     if (storage::SavesRefused(profileReport) || storage::SavesRefused(macroReport)) {
         ReportStoreProblem();
     }
-    macroFiles_ = std::make_unique<MacroFiles>(*macroStore_, FileWorker{*fileJobs_, *fileResults_},
+    macroFiles_ = std::make_unique<MacroFiles>(*macroStore_, FileWork(),
                                                [this](const std::string& error) { ReportMacroSaveFailure(error); });
     profileFiles_ = std::make_unique<ProfileFiles>(session_, profiles_, macros_, *profileStore_, *macroFiles_);
     profileList_ = std::make_unique<ProfileListControls>(*window_, session_, profiles_, *profileFiles_, *programs_,

@@ -387,6 +387,22 @@ TEST_F(ProfileExchangeTest, AnImportTheLibraryCannotKeepLeavesNoTraceInEitherSto
     EXPECT_EQ(window_.applyRequests, 0);
 }
 
+// The import is tried on copies of the lists while the user goes on; a rename made meanwhile is
+// saved before the profile joins, and the store then keeps both.
+TEST_F(ProfileExchangeTest, AChangeMadeWhileTheImportIsUnderWayIsKeptBesideIt) {
+    Start({u"Work"}, 0);
+    std::string error;
+    ASSERT_TRUE(storage::ExportProfile(*DefaultProfile(u"Game"), files_ / "game.pro", error)) << error;
+    Choose(files_ / "game.pro");
+    user_.Click(window_, "ms_1_profile_import_btn");
+    AnswerNameDialog({"Office"});
+    user_.Click(window_, "ms_1_profile_rename_btn");
+    RunFileWork();
+    EXPECT_THAT(Names(), ElementsAre("Office", "Game"));
+    EXPECT_THAT(Rows(), ElementsAre("Office", "Game"));
+    EXPECT_TRUE(StoreBecomes({"Office", "Game"}, 1));
+}
+
 TEST_F(ProfileExchangeTest, AFullListTakesNoNewProfile) {
     Start(std::vector<std::u16string>(storage::kMaxStoredProfiles, u"Work"), 0);
     std::string error;

@@ -152,6 +152,8 @@ void CMainWnd::HandleCustomMessage(const platform::Message& message, bool& handl
     }
 }
 
+void CMainWnd::OnSightChanged() { page_.OnWindowSightChanged(); }
+
 void CMainWnd::OnTimer(platform::TimerId id) {
     switch (id) {
         case ui::kDpiPopupTimer:

@@ -75,6 +75,7 @@ protected:
     void OnClick(const toolkit::Notification& notification) override;
     void HandleCustomMessage(const platform::Message& message, bool& handled) override;
     void OnTimer(platform::TimerId id) override;
+    void OnSightChanged() override;
 
 private:
     class InstanceRequestSink final : public platform::MessageSink {

@@ -177,8 +177,12 @@ void WindowImplBase::Restore() { ChangeState(minimized_, false, WindowChange::Mi
 
 void WindowImplBase::ChangeState(bool& state, bool value, WindowChange change) {
     if (open_ && state != value) {
+        const bool wasInSight = IsInSight();
         state = value;
         Changed(change);
+        if (IsInSight() != wasInSight) {
+            OnSightChanged();
+        }
     }
 }
 

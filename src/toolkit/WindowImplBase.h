@@ -107,6 +107,8 @@ public:
     void Minimize();
     void Restore();
     [[nodiscard]] bool IsMinimized() const { return minimized_; }
+    // Shown and not minimized: what the window draws can be seen.
+    [[nodiscard]] bool IsInSight() const { return visible_ && !minimized_; }
     void BringToFront();
 
     [[nodiscard]] const std::string& Title() const { return title_; }
@@ -162,6 +164,8 @@ protected:
     // consume the message (only kCloseMessage has a default handling: ending the window).
     virtual void HandleCustomMessage(const platform::Message& /*message*/, bool& /*handled*/) {}
     virtual void OnTimer(platform::TimerId /*id*/) {}
+    // The window came into sight or went out of it (IsInSight changed).
+    virtual void OnSightChanged() {}
     // After the window ended; the object may be deleted here by the deriving class, or by the
     // base when SetDeleteOnFinalMessage(true) was called.
     virtual void OnFinalMessage() {}

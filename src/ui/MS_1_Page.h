@@ -91,6 +91,12 @@ public:
     // Init). False for a message or timer that is not the connection's.
     bool OnDeviceMessage(const platform::Message& message) { return mouse_->OnMessage(message); }
     bool OnDeviceTimer(platform::TimerId id) { return mouse_->OnTimer(id); }
+    // The main window came into sight or went out of it.
+    void OnWindowSightChanged() {
+        if (mouse_) {
+            mouse_->FollowWindowSight();
+        }
+    }
     // From now on, the Bluetooth mouse's interfaces arriving and going away reach the main window.
     void RegisterDeviceNotifications() { mouse_->RegisterDeviceNotifications(); }
     [[nodiscard]] ConnectionMode& Connection() { return mouse_->Connection(); }

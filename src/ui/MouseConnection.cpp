@@ -167,12 +167,12 @@ void MouseConnection::FollowView(const PresenceEffects& effects) {
 // Every display but the charging one stops the charging animation.
 void MouseConnection::ShowBattery(const BatteryDisplay& display) {
     const PageView view = View();
-    if (display.mode == BatteryDisplay::Mode::Charging) {
+    charging_ = display.mode == BatteryDisplay::Mode::Charging;
+    FollowWindowSight();
+    if (charging_) {
         view.ShowChargingLabel();
-        window_.SetTimer(kChargeAnimationTimer, kChargeAnimationInterval);
         return;
     }
-    window_.KillTimer(kChargeAnimationTimer);
     if (display.mode == BatteryDisplay::Mode::Percent) {
         view.ShowBatteryPercent(display.percent);
     } else if (display.mode == BatteryDisplay::Mode::Cleared) {
@@ -246,6 +246,14 @@ void MouseConnection::OnStatus(const StatusAction& action, TransportChannel chan
         view.ShowPollingRate(rate->pollingRate);
     } else if (const auto* light = std::get_if<LightModeChanged>(&action)) {
         view.ShowLightMode(light->lightMode);
+    }
+}
+
+void MouseConnection::FollowWindowSight() {
+    if (charging_ && window_.IsInSight()) {
+        window_.SetTimer(kChargeAnimationTimer, kChargeAnimationInterval);
+    } else {
+        window_.KillTimer(kChargeAnimationTimer);
     }
 }
 

@@ -59,6 +59,9 @@ public:
     void RegisterDeviceNotifications();
     // The Bluetooth mouse became present or absent.
     void SetBluetoothPresence(bool present);
+    // Runs the charging animation while the window is in sight and pauses it while the window is
+    // hidden or minimized (nobody sees it then, and it would wake the program 33 times a second).
+    void FollowWindowSight();
     // Shows the sections the channels allow and the lighting rows of the current effect.
     void RefreshChannelControls();
 
@@ -89,6 +92,8 @@ private:
     ConnectionTracker tracker_{ConnectionTracker::Options{}};
     // The charging display's progress value, 0..100, advanced by timer 515.
     int chargeAnimStep_ = 0;
+    // The charging display is on (its timer runs while the window is in sight).
+    bool charging_ = false;
     // Device-change messages carry their interface names through it; shared with the stack's
     // thread that posts them.
     std::shared_ptr<platform::DeviceBroadcastMailbox> deviceBroadcasts_ =

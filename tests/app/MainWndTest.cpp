@@ -482,11 +482,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The driver libraries' messages as the main window receives them: presence (wParam 1 attached,
 // 0 detached) and status (code word, value).
+// The window in sight, as the user has it while watching the mouse.
 class MainWindowDeviceTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         Start();
+        window_->Show();
     }
 
     void Attach(platform::MessageId presence) {
@@ -655,6 +657,28 @@ TEST_F(MainWindowDeviceTest, SixSilentSecondsTakeTheReceiverOfflineButLeaveItAtt
     EXPECT_TRUE(ControlNamed("ms_1_sleep_label").IsVisible());
     EXPECT_EQ(Connection().deviceAsleep, 0) << "the watchdog leaves deviceAsleep alone";
     EXPECT_FALSE(TimerArmed(ui::kReceiverWatchdogTimer));
+}
+
+// Nobody sees the charging animation of a hidden or minimized window: it pauses, and goes on
+// when the window comes back.
+TEST_F(MainWindowDeviceTest, TheChargingAnimationRunsOnlyWhileTheWindowIsInSight) {
+    Attach(ui::kWiredPresenceMessage);
+    ASSERT_TRUE(TimerArmed(ui::kChargeAnimationTimer));
+    const std::pair<std::function<void()>, bool> steps[] = {
+        {[&] { window_->Hide(); }, false},     {[&] { window_->Show(); }, true},
+        {[&] { window_->Minimize(); }, false}, {[&] { window_->Hide(); }, false},
+        {[&] { window_->Restore(); }, false},  {[&] { window_->Show(); }, true},
+    };
+    for (const auto& [step, animating] : steps) {
+        step();
+        EXPECT_EQ(TimerArmed(ui::kChargeAnimationTimer), animating);
+    }
+
+    // Charged: the charging display ends, and showing the window starts nothing.
+    window_->Hide();
+    Post(ui::kWiredStatusMessage, 0x4086, 0x6402);
+    window_->Show();
+    EXPECT_FALSE(TimerArmed(ui::kChargeAnimationTimer));
 }
 
 TEST_F(MainWindowDeviceTest, TheCableChargesUntilItIsPulled) {

@@ -27,11 +27,12 @@ inline constexpr ExchangeFileKind kMacroFiles{"macro_file_text", "macro"};
 // The dialogs of one kind of exchange file from a window: the system's file dialog (the front
 // end's) that picks the file to export to or import from, and the message box that tells the
 // user, with the reason, that an export or import failed. The file itself is written or read by
-// the caller (on the file worker), whose outcome comes back later.
+// the caller (on the file worker), whose outcome comes back later: a callback that shows it
+// holds a copy of the dialogs, whose window must still be there then.
 //
 //   const ExchangeDialogs dialogs(mainWindow, kProfileFiles);
 //   if (const auto file = dialogs.ChooseExportFile()) {
-//       files.Export(profile, *file, [&](const std::string& error) { dialogs.ShowExportFailure(error); });
+//       files.Export(profile, *file, [dialogs](const std::string& error) { dialogs.ShowExportFailure(error); });
 //   }
 class ExchangeDialogs {
 public:

@@ -140,9 +140,11 @@ void BM_LoopStall(benchmark::State& state, Load load, int profiles) {
         state.SkipWithError("the virtual mouse never attached");
         return;
     }
-    // Shown, as the user has it: painting is part of what the loop does.
+    // Shown, as the user has it: painting is part of what the loop does. The first frames are
+    // start-up's, not the cases': they are painted before the measuring starts.
     window->Show();
     screen.Flush();
+    test::RunQtLoopUntil([] { return false; }, 500ms);
 
     double longestStallMs = 0;
     double longestOwnStallMs = 0;

@@ -140,10 +140,10 @@ void BM_LoopStall(benchmark::State& state, Load load, int profiles) {
         state.SkipWithError("the virtual mouse never attached");
         return;
     }
-    // Shown, as the user has it: painting is part of what the loop does. The first frames are
-    // start-up's, not the cases': they are painted before the measuring starts.
+    // Shown, as the user has it: painting is part of what the loop does. Start-up (the first
+    // connection summary, the first frames) is over before the measuring starts.
+    test::RunQtLoopUntil([] { return false; }, 500ms);
     window->Show();
-    screen.Flush();
     test::RunQtLoopUntil([] { return false; }, 500ms);
 
     double longestStallMs = 0;

@@ -88,7 +88,8 @@ TEST_F(ProgramTest, ASecondInstanceAsksTheFirstAndEndsWithOne) {
     instance->Listen(loop, first);
 
     std::future<int> exitCode = std::async(std::launch::async, [this] { return Run(""); });
-    loop.RunUntil([&] { return exitCode.wait_for(0s) == std::future_status::ready; });
+    // The request may reach this loop just after the second program has ended.
+    loop.RunUntil([&] { return exitCode.wait_for(0s) == std::future_status::ready && first.requests > 0; });
     EXPECT_EQ(exitCode.get(), 1) << ReadAll(folder_ / "err.txt");
     EXPECT_EQ(first.requests, 1);
 }

@@ -3,6 +3,9 @@
 #include <QElapsedTimer>
 #include <QIcon>
 
+#include <algorithm>
+#include <iterator>
+#include <span>
 #include <unordered_set>
 
 #include "toolkit/Toolkit.h"
@@ -27,18 +30,15 @@ Qt::WindowFlags FlagsOf(WindowStyle style, bool owned) {
     return flags;
 }
 
-// The control after control among its parent's children, or null.
-const Control* NextSibling(const Control& control) {
+// The controls after control among its parent's children, in order (none for the root).
+std::span<const std::unique_ptr<Control>> LaterSiblings(const Control& control) {
     if (control.Parent() == nullptr) {
-        return nullptr;
+        return {};
     }
     const auto& siblings = control.Parent()->Children();
-    for (std::size_t at = 0; at + 1 < siblings.size(); ++at) {
-        if (siblings[at].get() == &control) {
-            return siblings[at + 1].get();
-        }
-    }
-    return nullptr;
+    const auto self = std::find_if(siblings.begin(), siblings.end(),
+                                   [&control](const std::unique_ptr<Control>& sibling) { return sibling.get() == &control; });
+    return self == siblings.end() ? std::span<const std::unique_ptr<Control>>{} : std::span(std::next(self), siblings.end());
 }
 
 // Once a window shows, a layout pass spends about this long making widgets before it lets the
@@ -116,7 +116,7 @@ ControlView& WindowView::AddView(Control& control, QWidget& parent) {
 // A new widget lies above its siblings; it goes under the widget of the first later sibling
 // that has one, so overlapping controls keep the order of the tree.
 void WindowView::StackInPlace(const Control& control, QWidget& widget) const {
-    for (const Control* next = NextSibling(control); next != nullptr; next = NextSibling(*next)) {
+    for (const std::unique_ptr<Control>& next : LaterSiblings(control)) {
         if (const ControlView* nextView = ViewOf(*next)) {
             widget.stackUnder(&nextView->Widget());
             return;

@@ -44,15 +44,24 @@ StoreLoadReport ProfileStore::LoadProfileStore(ProfileList& profiles, std::u16st
 }
 
 bool ProfileStore::SaveProfileStore(const ProfileList& profiles, std::string& error, const ListGuard& guard) {
-    const auto image = [&profiles] { return JoinRecordImages(ImageOf(profiles.Header()), profiles); };
+    const auto join = [&profiles](std::vector<std::byte>& image) {
+        JoinRecordImages(ImageOf(profiles.Header()), profiles, image);
+    };
     return file_.Write(
         [&] {
+            std::vector<std::byte> image;
             if (!guard) {
-                return image();
+                join(image);
+                return image;
             }
-            std::vector<std::byte> copied;
-            guard([&] { copied = image(); });
-            return copied;
+            // Under the guard the list is only copied, into memory allocated and touched before
+            // it: mapping and faulting in megabytes for a large store would hold the owner's
+            // lock (the window's thread waits for it) many times longer than the copy.
+            std::size_t size = 0;
+            guard([&] { size = JoinedImageSize(sizeof(ProfileStoreHeader), profiles); });
+            image.assign(size, std::byte{});
+            guard([&] { join(image); });
+            return image;
         },
         error);
 }

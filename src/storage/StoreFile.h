@@ -110,16 +110,30 @@ void AppendRecordImages(RecordList<Record>& records, std::span<const std::byte> 
     }
 }
 
-// The images of all records, in list order, after prefix.
+// The size of the image JoinRecordImages makes.
 template <class Record>
-std::vector<std::byte> JoinRecordImages(std::span<const std::byte> prefix, const RecordList<Record>& records) {
-    std::vector<std::byte> image;
-    image.reserve(prefix.size() + records.Size() * sizeof(Record));
+std::size_t JoinedImageSize(std::size_t prefixSize, const RecordList<Record>& records) {
+    return prefixSize + records.Size() * sizeof(Record);
+}
+
+// Puts the images of all records, in list order, after prefix into image, reusing its storage.
+template <class Record>
+void JoinRecordImages(std::span<const std::byte> prefix, const RecordList<Record>& records,
+                      std::vector<std::byte>& image) {
+    image.clear();
+    image.reserve(JoinedImageSize(prefix.size(), records));
     image.insert(image.end(), prefix.begin(), prefix.end());
     for (std::size_t index = 0; index < records.Size(); ++index) {
         const auto bytes = ImageOf(records.At(index));
         image.insert(image.end(), bytes.begin(), bytes.end());
     }
+}
+
+// The images of all records, in list order, after prefix.
+template <class Record>
+std::vector<std::byte> JoinRecordImages(std::span<const std::byte> prefix, const RecordList<Record>& records) {
+    std::vector<std::byte> image;
+    JoinRecordImages(prefix, records, image);
     return image;
 }
 

@@ -117,6 +117,22 @@ TEST_F(ProfileStoreTest, SavingAfterLoadingRewritesTheFileByteForByte) {
     EXPECT_EQ(ReadBytes(StorePath()), original);
 }
 
+// The owner's lock is let go between the look at the list's size and its copy, and the list may
+// grow meanwhile: the file holds the list as the copy found it.
+TEST_F(ProfileStoreTest, AGuardedSaveWritesTheListAsTheCopyUnderTheGuardFoundIt) {
+    WriteBytes(StorePath(), StoreImage(0, {u"One"}));
+    ProfileList profiles;
+    Load(profiles);
+    const ProfileStore::ListGuard ownerAddingAProfileAfterEachLook = [&](const std::function<void()>& look) {
+        look();
+        profiles.Append(test::NamedProfile(u"Added", 21));
+    };
+
+    std::string error;
+    ASSERT_TRUE(store_.SaveProfileStore(profiles, error, ownerAddingAProfileAfterEachLook)) << error;
+    EXPECT_EQ(ReadBytes(StorePath()), StoreImage(0, {u"One", u"Added"}));
+}
+
 TEST_F(ProfileStoreTest, DamagedStoresKeepEveryCompleteRecordAndACopyOfTheOriginal) {
     const struct {
         const char* what;

@@ -1,10 +1,19 @@
 // How long the window's event loop stalls while the mouse floods it with changes made on its own
 // buttons (a DPI stage change every millisecond, each one followed into the profile and saved)
 // and an apply runs at the same time, and while the mouse's cable is pulled and plugged in again
-// over and over (every attach found, opened and shown, the first one building the page): the real window on the Qt view
-// (offscreen), the real driver libraries and the virtual mouse on the cable, with a store of 100
-// profiles. The loop must never stop for more than a frame (16 ms): the store is saved on the
-// apply worker, and the session lock is never held while a file is written or a report is sent.
+// over and over (every attach found, opened and shown, the first one building the page): the
+// real window on the Qt view (offscreen), the real driver libraries and the virtual mouse on the
+// cable, with a store of 100 profiles. The loop must never stop for more than a frame (16 ms):
+// the store is saved on the file worker, and the session lock is never held while a file is
+// written or a report is sent.
+//
+// A heartbeat timer measures three things between two of its beats:
+// - longest_stall_ms: the time between the beats, less their interval;
+// - longest_own_stall_ms: the same, less the time the thread waited for a processor;
+// - longest_busy_ms: the time the loop spent handling events (waits for a lock inside a handler
+//   included). On a shared virtual machine the thread is now and then held off its processor
+//   without the kernel counting a wait; a stall of that kind shows in the first two counters even
+//   while the window is idle, but never in this one.
 //
 //   stall_bench [--profiles N] [Google Benchmark options]
 #include <benchmark/benchmark.h>
@@ -59,6 +68,32 @@ enum class Load {
     Idle,           // nothing: the machine's own noise
     FloodAndApply,  // the mouse's DPI stage changes every millisecond while a full apply runs
     Replugging,     // the cable pulled and plugged in again, each time once the page has followed
+};
+
+// Adds up the time the application spends handling events, counting each outermost delivery
+// once (a handler that sends an event delivers it within its own time).
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (delivering_) {
+            return QApplication::notify(receiver, event);
+        }
+        delivering_ = true;
+        QElapsedTimer delivery;
+        delivery.start();
+        const bool handled = QApplication::notify(receiver, event);
+        busyNs_ += delivery.nsecsElapsed();
+        delivering_ = false;
+        return handled;
+    }
+
+    [[nodiscard]] qint64 BusyNs() const { return busyNs_; }
+
+private:
+    bool delivering_ = false;
+    qint64 busyNs_ = 0;
 };
 
 // The driver libraries bind to the fake hidapi when it is loaded first, whatever the library path.
@@ -121,7 +156,7 @@ void BM_LoopStall(benchmark::State& state, Load load, int profiles) {
     int argc = 1;
     char name[] = "stall_bench";
     std::array<char*, 2> argv{name, nullptr};
-    QApplication application(argc, argv.data());
+    TimedApplication application(argc, argv.data());
     const test::TempDir data;
     if (std::string error; !bench::WriteBenchProfileStore(data.path(), profiles, error)) {
         state.SkipWithError(error.c_str());
@@ -148,15 +183,19 @@ void BM_LoopStall(benchmark::State& state, Load load, int profiles) {
 
     double longestStallMs = 0;
     double longestOwnStallMs = 0;
+    double longestBusyMs = 0;
     long flooded = 0;
     long attachCount = 0;
     for (auto _ : state) {
         // The loop's heartbeat: the longest time between two beats, less the interval, is a stall;
-        // less the time the thread waited for a processor meanwhile, it is the loop's own.
+        // less the time the thread waited for a processor meanwhile, it is the loop's own; the
+        // time spent handling events between two beats is how long the loop was busy.
         QElapsedTimer sinceBeat;
         qint64 longestGapNs = 0;
         qint64 longestOwnGapNs = 0;
+        qint64 longestBusyNs = 0;
         std::int64_t waitedAtBeat = RunQueueWaitNs();
+        qint64 busyAtBeat = application.BusyNs();
         QTimer heartbeat;
         heartbeat.setTimerType(Qt::PreciseTimer);
         QObject::connect(&heartbeat, &QTimer::timeout, [&] {
@@ -165,6 +204,8 @@ void BM_LoopStall(benchmark::State& state, Load load, int profiles) {
             longestGapNs = std::max(longestGapNs, gap);
             longestOwnGapNs = std::max(longestOwnGapNs, gap - (waited - waitedAtBeat));
             waitedAtBeat = waited;
+            longestBusyNs = std::max(longestBusyNs, application.BusyNs() - busyAtBeat);
+            busyAtBeat = application.BusyNs();
             sinceBeat.restart();
         });
 
@@ -197,6 +238,7 @@ void BM_LoopStall(benchmark::State& state, Load load, int profiles) {
 
         longestStallMs = std::max(longestStallMs, static_cast<double>(longestGapNs) / 1e6 - 1.0);
         longestOwnStallMs = std::max(longestOwnStallMs, static_cast<double>(longestOwnGapNs) / 1e6 - 1.0);
+        longestBusyMs = std::max(longestBusyMs, static_cast<double>(longestBusyNs) / 1e6);
         flooded += posted;
         attachCount += attaches;
         state.SetIterationTime(std::chrono::duration<double>(kRunTime).count());
@@ -206,6 +248,7 @@ void BM_LoopStall(benchmark::State& state, Load load, int profiles) {
     };
     state.counters["longest_stall_ms"] = longestStallMs;
     state.counters["longest_own_stall_ms"] = longestOwnStallMs;
+    state.counters["longest_busy_ms"] = longestBusyMs;
     state.counters["status_messages"] = perIteration(flooded);
     state.counters["attaches"] = perIteration(attachCount);
     window.reset();

@@ -30,13 +30,14 @@ public:
     // inaccessible one gets the same in memory only and is never saved.
     StoreLoadReport LoadProfileStore(ProfileList& profiles, std::u16string_view addProfileText);
 
-    // Runs a copy of the profiles while nobody can change them (under their owner's lock).
-    using ListGuard = std::function<void(const std::function<void()>& copy)>;
+    // Runs a look at the profiles while nobody can change them (under their owner's lock).
+    using ListGuard = std::function<void(const std::function<void()>& look)>;
 
     // Rewrites the file from the header and the profiles; the old file stays as it was when this
     // fails. Safe to call from several threads (see StoreFile::Write): with guard, the profiles
-    // are copied under it and the file is written without it, so the owner's lock is never held
-    // while the disk works.
+    // are looked at only under it, once for the image's size and once to copy them into memory
+    // made between the two, and the file is written without it, so the owner's lock is held
+    // neither while the disk works nor while megabytes are allocated.
     bool SaveProfileStore(const ProfileList& profiles, std::string& error, const ListGuard& guard = {});
 
 private:

@@ -35,24 +35,31 @@ private:
 };
 
 // An object of the UI thread that other threads post events to.
+//
+// Qt's own locking orders every post before its delivery, but the thread sanitizer cannot see
+// inside Qt. Every post and every delivery therefore also take one lock of ours, which shows
+// that order to it. It is one lock for all targets because all of them share one queue inside
+// Qt, the UI thread's posted events: two threads posting to different targets write that queue
+// too.
 class PostTarget : public QObject {
 public:
     using QObject::QObject;
 
     // Called on any thread; the object takes the event.
     void Post(QEvent* event) {
-        const std::lock_guard lock(handoff_);
+        const std::lock_guard lock(Handoff());
         QCoreApplication::postEvent(this, event);
     }
 
 protected:
-    // Called by event() before it reads the event. Qt's own queue already orders the post
-    // before the delivery; taking the lock of Post shows that order to the thread sanitizer,
-    // which cannot see inside Qt's locking.
-    void AwaitHandoff() { const std::lock_guard lock(handoff_); }
+    // Called by event() before it reads the event.
+    static void AwaitHandoff() { const std::lock_guard lock(Handoff()); }
 
 private:
-    std::mutex handoff_;
+    static std::mutex& Handoff() {
+        static std::mutex handoff;
+        return handoff;
+    }
 };
 
 }  // namespace

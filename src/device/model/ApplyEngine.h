@@ -31,7 +31,8 @@ public:
 
 // Brings the mouse up to date with the current profile: sends the reports of the sections that
 // differ from the applied copy (every section after a full-apply request), then takes the new
-// applied copy and has the store saved (on the session's saving thread). Runs on the apply worker, one apply at a time.
+// applied copy and has the store saved (on the session's saving thread). Runs on the apply
+// worker, one apply at a time.
 //
 // A report counts only once the mouse has it (ReportDelivery::Confirmed). The sections whose
 // report it does not have stay to be sent again: the applied copy takes what was sent, and the

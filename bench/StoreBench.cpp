@@ -1,6 +1,7 @@
 // Cost of loading and saving the profile store, beside the cost of moving the same bytes with
 // plain read() and write() calls: without fsync (what a truncating rewrite costs) and with fsync
-// (the durable baseline the atomic save should be compared with).
+// (the durable baseline the atomic save should be compared with). Also the cost of finding a
+// free name for an import beside a long run of taken ones.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "device/model/TextField.h"
+#include "storage/MacroLibrary.h"
 #include "storage/ProfileStore.h"
+#include "storage/RecordNames.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -99,6 +103,20 @@ void PlainRead(benchmark::State& state) {
     SetBytes(state, bytes.size());
 }
 
+// Importing a macro named "M" into a library holding M, M_1, ..., M_(n-2): every suffix up to
+// the last is taken, so the search walks through all of them.
+void FreeNameBesideTakenOnes(benchmark::State& state) {
+    orvex::storage::MacroLibrary macros;
+    for (std::int64_t k = 0; k < state.range(0); ++k) {
+        const std::string name = k == 0 ? "M" : "M_" + std::to_string(k);
+        orvex::WriteTextField(macros.Append(std::make_unique<orvex::MacroRecord>()).name, orvex::ToUtf16(name));
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(orvex::storage::FreeName(macros, u"M"));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void ProfileCounts(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -108,5 +126,6 @@ BENCHMARK(PlainWriteWithSync)->Apply(ProfileCounts);
 BENCHMARK(PlainWriteNoSync)->Apply(ProfileCounts);
 BENCHMARK(LoadProfileStore)->Apply(ProfileCounts);
 BENCHMARK(PlainRead)->Apply(ProfileCounts);
+BENCHMARK(FreeNameBesideTakenOnes)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

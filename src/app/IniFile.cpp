@@ -5,6 +5,7 @@
 #include <span>
 #include <system_error>
 
+#include "platform/Trace.h"
 #include "storage/FileBytes.h"
 
 namespace orvex::app {
@@ -58,21 +59,32 @@ std::string ToText(std::span<const std::byte> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// The settings file holds a handful of short lines; one far larger than this is not one.
-constexpr std::size_t kLargestSettingsFile = 1024 * 1024;
+struct SettingsText {
+    std::string text;
+    // The file is larger than kLargestSettingsFile: text holds its whole lines within the limit.
+    bool cut = false;
+};
 
-// The text of a settings file, or nothing (with the reason in error) when it cannot be read or
-// is too large to be one: its values are then not used, and it is not rewritten.
-std::optional<std::string> ReadSettingsText(const std::filesystem::path& file, std::string& error) {
+// The text of a settings file, read no further than kLargestSettingsFile bytes; nothing (with
+// the reason in error) when it cannot be read.
+std::optional<SettingsText> ReadSettingsText(const std::filesystem::path& file, std::string& error) {
     const auto bytes = storage::ReadFileBytes(file, kLargestSettingsFile + 1, error);
     if (!bytes) {
         return std::nullopt;
     }
-    if (bytes->size() > kLargestSettingsFile) {
-        error = file.string() + ": too large for a settings file";
-        return std::nullopt;
+    SettingsText read{ToText(*bytes)};
+    if (read.text.size() > kLargestSettingsFile) {
+        // A line cut at the limit could give another value ("lanId=12" cut to "lanId=1").
+        const std::size_t lastLineEnd = read.text.rfind('\n', kLargestSettingsFile - 1);
+        read.text.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
+        read.cut = true;
     }
-    return ToText(*bytes);
+    return read;
+}
+
+std::string TooLargeMessage(const std::filesystem::path& file) {
+    return file.string() + " is larger than a settings file can be (" + std::to_string(kLargestSettingsFile) +
+           " bytes)";
 }
 
 bool Exists(const std::filesystem::path& file) {
@@ -162,7 +174,8 @@ std::size_t IniText::SectionEnd(std::size_t header) const {
 }
 
 std::optional<std::size_t> IniText::FindKey(std::size_t header, std::string_view key) const {
-    for (std::size_t index = header + 1; index < SectionEnd(header); ++index) {
+    const std::size_t end = SectionEnd(header);
+    for (std::size_t index = header + 1; index < end; ++index) {
         const auto entry = KeyAndValue(lines_[index].content);
         if (entry && EqualIgnoringCase(entry->first, Trim(key))) {
             return index;
@@ -199,25 +212,33 @@ int IniInteger(std::string_view value, int defaultValue) {
 
 int ReadIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
                    int defaultValue) {
-    std::string ignored;
-    const auto text = ReadSettingsText(file, ignored);
-    if (!text) {
+    std::string ignored;  // a missing or unreadable file is a file without the key
+    const auto read = ReadSettingsText(file, ignored);
+    if (!read) {
         return defaultValue;
     }
-    const auto value = IniText(*text).Value(section, key);
+    if (read->cut) {
+        platform::Trace("settings: " + TooLargeMessage(file) + "; only the lines within that size are read");
+    }
+    const auto value = IniText(read->text).Value(section, key);
     return value ? IniInteger(*value, defaultValue) : defaultValue;
 }
 
 bool WriteIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view value, std::string& error) {
-    std::optional<std::string> text;
+    std::string text;
     if (Exists(file)) {
-        text = ReadSettingsText(file, error);
-        if (!text) {
+        const auto read = ReadSettingsText(file, error);
+        if (!read) {
             return false;
         }
+        if (read->cut) {  // rewriting it would lose what lies beyond the limit
+            error = TooLargeMessage(file) + "; it is left as it is";
+            return false;
+        }
+        text = read->text;
     }
-    IniText ini(text.value_or(""));
+    IniText ini(text);
     ini.SetValue(section, key, value);
     const std::string updated = ini.Text();
     return storage::WriteFileAtomically(file, std::as_bytes(std::span(updated)), error);

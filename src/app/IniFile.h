@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,19 +41,23 @@ private:
     std::vector<Line> lines_;
 };
 
+// The settings file holds a handful of short lines; one far larger than this is not one.
+inline constexpr std::size_t kLargestSettingsFile = 64 * 1024;
+
 // The integer a settings value stands for: an optional sign and the decimal digits that follow,
 // wrapping around in 32 bits ("12abc" is 12, "-1" is -1); 0 when it holds no number. An empty
 // value counts as missing and gives defaultValue.
 int IniInteger(std::string_view value, int defaultValue);
 
 // The integer value of key in section of file, or defaultValue when the file, the section or
-// the key is missing.
+// the key is missing. A file larger than a settings file can be is read no further than that
+// size (its whole lines within it), and a trace says so.
 int ReadIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
                    int defaultValue);
 
 // Sets key in section of file to value, creating the file when it is missing and keeping the
-// rest of it; the file is replaced atomically. An existing file that cannot be read is left
-// alone and the write fails.
+// rest of it; the file is replaced atomically. An existing file that cannot be read, or that is
+// larger than a settings file can be, is left alone and the write fails.
 bool WriteIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view value, std::string& error);
 

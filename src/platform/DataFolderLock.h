@@ -12,6 +12,9 @@ namespace orvex::platform {
 // folder and refuse. The lock belongs to the open file: it ends with the object or the
 // process, never outliving a crash, and programs the process starts do not inherit it. The
 // holder writes its program name into the file, so that one refused can say who holds it.
+// What stands at the lock file's name may be a file of the user's: a symbolic link there is not
+// followed and nothing but a regular file is taken, and a file that has another name too (a
+// hard link) carries the lock without being read or written.
 class DataFolderLock {
 public:
     static constexpr const char* kFileName = "orvex.lock";
@@ -23,7 +26,8 @@ public:
         Acquired,
         // Another holder (a running program, or a tool at work) has it.
         HeldElsewhere,
-        // The lock file cannot be opened, e.g. the folder does not exist or is read-only.
+        // The lock file cannot be opened (e.g. the folder does not exist or is read-only), or what
+        // stands at its name is a symbolic link or no regular file.
         Unavailable,
     };
 

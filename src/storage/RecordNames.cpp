@@ -36,6 +36,12 @@ char16_t FoldCase(char16_t unit) {
     return unit;
 }
 
+std::u16string FoldedName(std::u16string_view name) {
+    std::u16string folded(name);
+    std::transform(folded.begin(), folded.end(), folded.begin(), FoldCase);
+    return folded;
+}
+
 bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });

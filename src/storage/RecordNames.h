@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_set>
 
 #include "device/model/TextField.h"
 #include "storage/RecordList.h"
@@ -19,6 +20,10 @@ namespace orvex::storage {
 // Greek, basic Cyrillic and the full-width Latin letters become small letters; every other
 // unit (CJK, symbols, surrogates) stays as it is. Independent of the process locale.
 char16_t FoldCase(char16_t unit);
+
+// name with every unit folded: two names are the same ignoring case when their folded forms are
+// equal.
+std::u16string FoldedName(std::u16string_view name);
 
 bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b);
 
@@ -53,11 +58,30 @@ bool NameExists(const RecordList<Record>& records, std::u16string_view name) {
     return FindName(records, name).has_value();
 }
 
+// The names of a list, gathered in one pass, so that whether a name is taken costs one look-up
+// instead of a walk through the list. Compares as NameExists does.
+class TakenNames {
+public:
+    template <class Record>
+    explicit TakenNames(const RecordList<Record>& records) {
+        folded_.reserve(records.Size());
+        for (std::size_t index = 0; index < records.Size(); ++index) {
+            folded_.insert(FoldedName(NameOf(records.At(index))));
+        }
+    }
+
+    [[nodiscard]] bool Contains(std::u16string_view name) const { return folded_.contains(FoldedName(name)); }
+
+private:
+    std::unordered_set<std::u16string> folded_;
+};
+
 // A name for a record joining records, free among them and fitting the name field.
 template <class Record>
 std::u16string FreeName(const RecordList<Record>& records, std::u16string_view name) {
+    const TakenNames taken(records);
     return FreeName(name, kNameCapacity<Record>,
-                    [&records](std::u16string_view candidate) { return NameExists(records, candidate); });
+                    [&taken](std::u16string_view candidate) { return taken.Contains(candidate); });
 }
 
 // The name a newly created record gets: text followed by the list's length plus one ("Profile3"

@@ -5,7 +5,10 @@
 #include <climits>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "platform/Trace.h"
 #include "support/TempDir.h"
 
 namespace orvex::app {
@@ -59,6 +62,89 @@ TEST(ReadIniInt, FindsSectionAndKeyAsTheSystemDoes) {
         }
         EXPECT_EQ(ReadIniInt(dir / "CONFIG.ini", "SETTING", "lanId", -1), c.expected) << c.file.value_or("(no file)");
     }
+}
+
+// Comment lines of exactly count bytes.
+std::string Padding(std::size_t count) {
+    std::string padding;
+    while (count - padding.size() >= 10) {
+        padding += "; padding\n";
+    }
+    if (padding.size() < count) {
+        padding += std::string(count - padding.size() - 1, ';') + "\n";
+    }
+    return padding;
+}
+
+class TooLargeSettingsFile : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetTraceSink([this](std::string_view line) { traces_.emplace_back(line); });
+    }
+    void TearDown() override { platform::SetTraceSink(nullptr); }
+
+    test::TempDir dir_;
+    std::vector<std::string> traces_;
+};
+
+// A file larger than a settings file can be is read as far as the limit: its whole lines within
+// it count, and a trace names the file.
+TEST_F(TooLargeSettingsFile, IsReadAsFarAsTheLimit) {
+    const std::string header = "[SETTING]\n";
+    const std::string beyond = Padding(2 * kLargestSettingsFile);
+    // The padding after the header that makes the line of n bytes after it end at the limit.
+    const auto endingAtTheLimit = [&header](std::size_t n) { return Padding(kLargestSettingsFile - header.size() - n); };
+    const struct {
+        const char* what;
+        std::string text;
+        int expected;
+        bool traced;
+    } cases[] = {
+        {"the key near the top", header + "lanId=2\n" + beyond, 2, true},
+        {"the key beyond the limit", header + beyond + "lanId=2\n", -1, true},
+        {"the key's line crosses the limit after \"lanId=1\": no cut value",
+         header + endingAtTheLimit(7) + "lanId=12\n" + beyond, -1, true},
+        {"the key's line ends at the limit", header + endingAtTheLimit(8) + "lanId=2\n" + beyond, 2, true},
+        {"a file of the limit's size is read whole", header + endingAtTheLimit(8) + "lanId=2\n", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        traces_.clear();
+        WriteText(dir_ / "CONFIG.ini", c.text);
+        EXPECT_EQ(ReadIniInt(dir_ / "CONFIG.ini", "SETTING", "lanId", -1), c.expected);
+        ASSERT_EQ(traces_.size(), c.traced ? 1u : 0u);
+        if (c.traced) {
+            EXPECT_NE(traces_[0].find((dir_ / "CONFIG.ini").string() + " is larger than a settings file can be"),
+                      std::string::npos)
+                << traces_[0];
+        }
+    }
+}
+
+TEST_F(TooLargeSettingsFile, IsNotRewritten) {
+    const std::string text = "[SETTING]\nlanId=2\n" + Padding(2 * kLargestSettingsFile);
+    WriteText(dir_ / "CONFIG.ini", text);
+    std::string error;
+    EXPECT_FALSE(WriteIniString(dir_ / "CONFIG.ini", "SETTING", "lanId", "1", error));
+    EXPECT_NE(error.find("larger than a settings file can be"), std::string::npos) << error;
+    EXPECT_EQ(ReadText(dir_ / "CONFIG.ini"), text);
+}
+
+// Many lines in one section: the key is found, and a change keeps every other line.
+TEST(IniText, ABigSectionIsReadAndChangedWhole) {
+    constexpr int kLines = 32000;
+    std::string text = "[SETTING]\n";
+    for (int line = 0; line < kLines; ++line) {
+        text += "key" + std::to_string(line) + "=" + std::to_string(line) + "\n";
+    }
+    IniText ini(text + "lanId=2\n[Next]\nlanId=3\n");
+    EXPECT_EQ(ini.Value("SETTING", "lanId"), "2");
+    EXPECT_EQ(ini.Value("SETTING", "key31999"), "31999");
+    EXPECT_EQ(ini.Value("SETTING", "key32000"), std::nullopt);
+
+    ini.SetValue("SETTING", "lanId", "1");
+    ini.SetValue("SETTING", "added", "4");
+    EXPECT_EQ(ini.Text(), text + "lanId=1\nadded=4\n[Next]\nlanId=3\n");
 }
 
 TEST(WriteIniString, SetsTheKeyAndKeepsTheRestOfTheFile) {

@@ -1,10 +1,16 @@
 #include "platform/DataFolderLock.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
 
 #include "support/TempDir.h"
 
@@ -36,6 +42,58 @@ TEST(DataFolderLockTest, ARefusedTakerLearnsWhichProgramHoldsTheLock) {
     }
     const DataFolderLock program = DataFolderLock::TryAcquire(dataFolder.path(), "orvex");
     EXPECT_EQ(DataFolderLock::TryAcquire(dataFolder.path(), "orvexctl").Holder(), "orvex");
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whatever stands at the lock file's name (a link to a file of the user's, say) is left as it
+// was: the lock is refused, or taken without writing into the file or reading a name from it.
+TEST(DataFolderLockTest, WhatStandsAtTheLockFilesNameIsLeftAsItWas) {
+    using std::filesystem::path;
+    const std::string notes = "the user's notes\n";
+    const struct {
+        const char* what;
+        bool usersFileExists;
+        std::function<void(const path& lockFile, const path& usersFile)> place;
+        Status status;
+    } cases[] = {
+        {"a symbolic link to a file of the user's", true,
+         [](const path& lockFile, const path& usersFile) { std::filesystem::create_symlink(usersFile, lockFile); },
+         Status::Unavailable},
+        {"a symbolic link to no file yet", false,
+         [](const path& lockFile, const path& usersFile) { std::filesystem::create_symlink(usersFile, lockFile); },
+         Status::Unavailable},
+        {"a hard link to a file of the user's", true,
+         [](const path& lockFile, const path& usersFile) { std::filesystem::create_hard_link(usersFile, lockFile); },
+         Status::Acquired},
+        {"a FIFO", true, [](const path& lockFile, const path& /*usersFile*/) { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0); },
+         Status::Unavailable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir dataFolder;
+        const test::TempDir elsewhere;
+        const path usersFile = elsewhere / "notes.txt";
+        if (c.usersFileExists) {
+            std::ofstream(usersFile, std::ios::binary) << notes;
+        }
+        c.place(dataFolder / DataFolderLock::kFileName, usersFile);
+        {
+            const DataFolderLock lock = DataFolderLock::TryAcquire(dataFolder.path(), "orvexctl");
+            EXPECT_EQ(lock.GetStatus(), c.status);
+            const DataFolderLock refused = DataFolderLock::TryAcquire(dataFolder.path(), "orvex");
+            EXPECT_FALSE(refused.IsHeld());
+            EXPECT_EQ(refused.Holder(), "");
+        }
+        if (c.usersFileExists) {
+            EXPECT_EQ(ReadText(usersFile), notes);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(usersFile)));
+        }
+    }
 }
 
 TEST(DataFolderLockTest, AProgramThatCrashedHoldsNothing) {

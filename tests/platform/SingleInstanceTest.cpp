@@ -1,5 +1,8 @@
 #include "platform/linux/LocalSocketInstance.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,11 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <thread>
+#include <vector>
 
 #include "platform/fake/ManualEventLoop.h"
+#include "platform/fake/VirtualClock.h"
 #include "support/TempDir.h"
 
 namespace orvex::platform {
@@ -81,6 +88,60 @@ sockaddr_un AddressOf(const std::filesystem::path& file) {
     return address;
 }
 
+// A first instance that has been stopped (SIGSTOP): it listens on the rendezvous but accepts
+// nothing, and its queue is full of the requests of earlier starts.
+class StoppedFirstInstance {
+public:
+    explicit StoppedFirstInstance(std::filesystem::path socketFile)
+        : socketFile_(std::move(socketFile)), listener_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        const sockaddr_un address = AddressOf(socketFile_);
+        EXPECT_EQ(::bind(listener_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        EXPECT_EQ(::listen(listener_.Get(), 0), 0);
+        for (;;) {
+            FileDescriptor request(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+            if (::connect(request.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+                EXPECT_EQ(errno, EAGAIN) << std::strerror(errno);
+                break;
+            }
+            queued_.push_back(std::move(request));
+        }
+        EXPECT_FALSE(queued_.empty());
+    }
+
+    // Goes on (SIGCONT) and answers the oldest count requests, waiting for them to arrive.
+    void AnswerRequests(int count) {
+        for (int request = 0; request < count; ++request) {
+            pollfd arrival{listener_.Get(), POLLIN, 0};
+            ASSERT_EQ(::poll(&arrival, 1, static_cast<int>(kPatience.count())), 1) << "no request arrived";
+            const FileDescriptor connection(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+            ASSERT_TRUE(connection.IsOpen());
+            ASSERT_EQ(::send(connection.Get(), "S", 1, MSG_NOSIGNAL), 1);
+        }
+    }
+
+    // Ends, as when killed: whoever still waits on it is let go.
+    void End() {
+        listener_.Reset();
+        ::unlink(socketFile_.c_str());
+    }
+
+private:
+    std::filesystem::path socketFile_;
+    FileDescriptor listener_;
+    std::vector<FileDescriptor> queued_;
+};
+
+// Whether a start running on its own thread ended within kPatience, which only a hang exceeds.
+// A hanging start is let go by ending the first instance, so that the test itself ends.
+template <class Result>
+bool Ended(std::future<Result>& start, StoppedFirstInstance& first) {
+    if (start.wait_for(kPatience) == std::future_status::ready) {
+        return true;
+    }
+    first.End();
+    return false;
+}
+
 class SingleInstanceTest : public testing::Test {
 protected:
     [[nodiscard]] std::unique_ptr<LocalSocketInstance> Acquire() const {
@@ -117,6 +178,53 @@ TEST_F(SingleInstanceTest, ASecondInstanceGivesUpOnAFirstThatDoesNotAnswer) {
     const auto second = Acquire();
     ASSERT_TRUE(second->AnotherInstanceRuns());
     EXPECT_FALSE(second->NotifyExisting(milliseconds(50)));
+}
+
+// Each start waits for a stopped first instance only as long as its own time limit says, however
+// many earlier starts wait in its queue.
+TEST_F(SingleInstanceTest, StartsBehindAStoppedFirstWithAFullQueueEndWithinTheirLimit) {
+    StoppedFirstInstance stopped(folder / "ORVEX");
+    std::vector<std::future<bool>> starts;
+    for (int start = 0; start < 3; ++start) {
+        starts.push_back(std::async(std::launch::async, [this] {
+            const auto instance = Acquire();
+            return instance->AnotherInstanceRuns() && !instance->NotifyExisting(milliseconds(50));
+        }));
+    }
+    for (auto& start : starts) {
+        ASSERT_TRUE(Ended(start, stopped)) << "a start hangs behind the stopped first instance";
+        EXPECT_TRUE(start.get()) << "a start did not count as a second one that got no answer";
+    }
+}
+
+TEST_F(SingleInstanceTest, AStartWaitingForRoomHoldsUpNoLaterStartAndIsAnsweredWhenTheFirstGoesOn) {
+    StoppedFirstInstance first(folder / "ORVEX");
+    std::future<bool> waiting = std::async(std::launch::async, [this] { return Acquire()->NotifyExisting(kPatience); });
+    std::future<bool> later = std::async(std::launch::async, [this] { return Acquire()->AnotherInstanceRuns(); });
+    ASSERT_TRUE(Ended(later, first)) << "a later start waits for the waiting one";
+    EXPECT_TRUE(later.get());
+
+    first.AnswerRequests(2);  // the request that filled the queue, then the waiting start's
+    ASSERT_TRUE(Ended(waiting, first));
+    EXPECT_TRUE(waiting.get());
+}
+
+// The lock is held only over steps that do not wait, so only a start stopped in between keeps it
+// long; another start then cannot rule out a running instance and says so, instead of waiting.
+TEST_F(SingleInstanceTest, AStartStoppedWhileHoldingTheLockIsWaitedForOnlyForAWhile) {
+    const FileDescriptor stoppedStart(::open((folder / "ORVEX.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_EQ(::flock(stoppedStart.Get(), LOCK_EX), 0);
+    fake::VirtualClock clock;
+    std::future<bool> start = std::async(std::launch::async, [&] {
+        const auto instance = LocalSocketInstance::Acquire(folder.path(), "ORVEX", clock);
+        return instance->AnotherInstanceRuns() && !instance->NotifyExisting(kPatience);
+    });
+    if (start.wait_for(kPatience) != std::future_status::ready) {
+        ::flock(stoppedStart.Get(), LOCK_UN);
+        FAIL() << "the start waits for the lock without end";
+    }
+    EXPECT_TRUE(start.get());
+    EXPECT_GE(clock.Now().time_since_epoch(), LocalSocketInstance::kLockPatience);
 }
 
 TEST_F(SingleInstanceTest, RequestsArrivingWhileOneIsHandledAreServedInsideItsNestedLoop) {

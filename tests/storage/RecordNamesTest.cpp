@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
+#include "storage/MacroLibrary.h"
 #include "storage/ProfileStore.h"
 #include "storage/StoreTestSupport.h"
 
@@ -16,6 +19,14 @@ ProfileList ProfilesNamed(const std::vector<std::u16string_view>& names) {
         profiles.Append(test::NamedProfile(name));
     }
     return profiles;
+}
+
+MacroLibrary MacrosNamed(const std::vector<std::u16string>& names) {
+    MacroLibrary macros;
+    for (const std::u16string& name : names) {
+        WriteTextField(macros.Append(std::make_unique<MacroRecord>()).name, name);
+    }
+    return macros;
 }
 
 TEST(NameExists, ComparesIgnoringLetterCase) {
@@ -91,6 +102,44 @@ TEST(FreeName, CutsNamesToFitKeepingTheSuffixWhole) {
             FreeName(c.name, c.units, [&c](std::u16string_view candidate) { return c.taken.contains(std::u16string(candidate)); });
         EXPECT_EQ(result, c.expected) << c.what;
     }
+}
+
+// The free name a record joining a list gets: the list's names are compared as NameExists
+// compares them, and the name is cut to the record's field.
+TEST(FreeName, InAListComparesIgnoringCaseAndFitsTheField) {
+    const auto as = [](std::size_t count, std::u16string_view suffix = u"") {
+        return std::u16string(count, u'a') + std::u16string(suffix);
+    };
+    std::vector<std::u16string> mBesideHundred{u"M"};
+    std::vector<std::u16string> firstTenCut{as(23)};
+    for (int k = 1; k < 100; ++k) {
+        mBesideHundred.push_back(u"m_" + ToUtf16(std::to_string(k)));
+        if (k < 10) {
+            firstTenCut.push_back(as(21, u"_" + ToUtf16(std::to_string(k))));
+        }
+    }
+    const struct {
+        const char* what;
+        std::vector<std::u16string> macros;
+        std::u16string name;
+        std::u16string expected;
+    } cases[] = {
+        {"free name stays", {u"Slow"}, u"Fast", u"Fast"},
+        {"a free name stays beside its suffixed forms", {u"Fast_1"}, u"Fast", u"Fast"},
+        {"taken in another case", {u"fast"}, u"FAST", u"FAST_1"},
+        {"suffixes taken in other cases", {u"Fast", u"FAST_1", u"fast_2"}, u"Fast", u"Fast_3"},
+        {"the first free suffix, also below a taken one", {u"Fast", u"Fast_2"}, u"Fast", u"Fast_1"},
+        {"Greek letters fold", {u"\u0391\u0392\u0393"}, u"\u03B1\u03B2\u03B3", u"\u03B1\u03B2\u03B3_1"},
+        {"a hundred taken", mBesideHundred, u"M", u"M_100"},
+        {"a long name is cut to the field", {}, as(30), as(23)},
+        {"a cut name taken: cut further for the suffix", {as(23)}, as(30), as(21, u"_1")},
+        {"a two-digit suffix cuts one more", firstTenCut, as(30), as(20, u"_10")},
+        {"an empty name taken", {u""}, u"", u"_1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FreeName(MacrosNamed(c.macros), c.name), c.expected) << c.what;
+    }
+    EXPECT_EQ(FreeName(ProfilesNamed({as(97, u"_1"), as(99)}), as(120)), as(97, u"_2")) << "the profile's field";
 }
 
 }  // namespace

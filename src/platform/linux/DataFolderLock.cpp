@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,6 +18,24 @@ namespace {
 constexpr std::intptr_t kNoHandle = -1;
 // A holder's name is a program name; anything longer in the file is cut.
 constexpr std::size_t kLongestHolderName = 64;
+
+enum class FileKind {
+    // A regular file with no other name: the lock's own, which holds the holder's name.
+    Own,
+    // A regular file with another name too (a hard link to a file of the user's): it can carry
+    // the lock, but its content is not the lock's to read or write.
+    Shared,
+    // A FIFO, a device or anything else: not a lock file.
+    Other,
+};
+
+FileKind KindOf(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return FileKind::Other;
+    }
+    return status.st_nlink == 1 ? FileKind::Own : FileKind::Shared;
+}
 
 std::string ReadHolder(int descriptor) {
     std::array<char, kLongestHolderName> name{};
@@ -37,17 +56,24 @@ void WriteHolder(int descriptor, std::string_view holder) {
 
 DataFolderLock DataFolderLock::TryAcquire(const std::filesystem::path& dataFolder, std::string_view holder) {
     const std::filesystem::path file = dataFolder / kFileName;
-    FileDescriptor descriptor(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    if (!descriptor.IsOpen()) {
+    // What stands at the lock file's name may be another file of the user's: the name is never
+    // followed as a link, opening truncates nothing, and a FIFO or device there is not waited on.
+    FileDescriptor descriptor(
+        ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    const FileKind kind = descriptor.IsOpen() ? KindOf(descriptor.Get()) : FileKind::Other;
+    if (kind == FileKind::Other) {
         return DataFolderLock(Status::Unavailable, kNoHandle);
     }
+    const bool ownFile = kind == FileKind::Own;
     if (::flock(descriptor.Get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK) {
             return DataFolderLock(Status::Unavailable, kNoHandle);
         }
-        return DataFolderLock(Status::HeldElsewhere, kNoHandle, ReadHolder(descriptor.Get()));
+        return DataFolderLock(Status::HeldElsewhere, kNoHandle, ownFile ? ReadHolder(descriptor.Get()) : "");
     }
-    WriteHolder(descriptor.Get(), holder);
+    if (ownFile) {
+        WriteHolder(descriptor.Get(), holder);
+    }
     return DataFolderLock(Status::Acquired, descriptor.Release());
 }
 

@@ -43,7 +43,8 @@ public:
     void RemoveDevice(const std::string& address = {});
 
     // As a BlueZ that is busy or hung: from now on it takes no call and sends nothing, so every
-    // call to it waits, until ResumeAnswering. Calls to the mock wait as well meanwhile.
+    // call to it waits, until ResumeAnswering. Calls to the mock wait as well meanwhile. Both
+    // come from one thread (the test's).
     void StopAnswering();
     // Answers what was asked meanwhile, and goes on as before.
     void ResumeAnswering();

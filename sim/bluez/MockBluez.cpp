@@ -39,11 +39,29 @@ MockBluez::MockBluez(const std::string& busAddress, const MockDeviceOptions& mou
 }
 
 MockBluez::~MockBluez() {
+    ResumeAnswering();
     thread_->Run([this] {
         devices_.clear();
         adapter_.reset();
         root_.reset();
     });
+}
+
+// The mock's thread waits in a piece of work of its own: it neither dispatches the calls that
+// come in nor runs what the mock is asked, which both queue up until the wait ends.
+void MockBluez::StopAnswering() {
+    if (answering_) {
+        return;
+    }
+    answering_.emplace();
+    thread_->Post([resumed = answering_->get_future().share()] { resumed.wait(); });
+}
+
+void MockBluez::ResumeAnswering() {
+    if (answering_) {
+        answering_->set_value();
+        answering_.reset();
+    }
 }
 
 void MockBluez::AddDevice(const MockDeviceOptions& options) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,13 @@ public:
     // Drops the device's objects at once, as when it is unpaired.
     void RemoveDevice(const std::string& address = {});
 
+    // As a BlueZ that is busy or hung: from now on it takes no call and sends nothing, so every
+    // call to it waits, until ResumeAnswering. Calls to the mock wait as well meanwhile. Both
+    // come from one thread (the test's).
+    void StopAnswering();
+    // Answers what was asked meanwhile, and goes on as before.
+    void ResumeAnswering();
+
     // A value notified by the mouse, of any length, while notifications are on.
     void Notify(const GattValue& value);
     // Runs use with the mouse, alone; its status messages are notified afterwards.
@@ -55,6 +64,8 @@ private:
     void PumpStatus();
 
     std::string mouseAddress_;
+    // Kept while BlueZ does not answer; its value lets the mock's thread go on.
+    std::optional<std::promise<void>> answering_;
     std::unique_ptr<platform::DbusThread> thread_;
     // Used on the mock's thread only.
     VirtualMouse mouse_;

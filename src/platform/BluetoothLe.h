@@ -110,8 +110,8 @@ enum class DeviceInterfaceEvent { Arrival, Removal };
 // device's vendor, product and address as interface paths do.
 using DeviceInterfaceHandler = std::function<void(DeviceInterfaceEvent event, const std::string& name)>;
 
-// The stack. Every call may block on the system's Bluetooth service, never on the user
-// interface; a missing service gives empty lists and failed operations.
+// The stack. Every call but WatchDeviceInterfaces may block on the system's Bluetooth service,
+// never on the user interface; a missing service gives empty lists and failed operations.
 class BluetoothLe {
 public:
     virtual ~BluetoothLe() = default;
@@ -120,8 +120,10 @@ public:
     virtual std::vector<std::string> GattServiceInterfaces() = 0;
     virtual std::vector<BluetoothDeviceNode> BluetoothDevices() = 0;
     virtual GattResult<std::unique_ptr<GattDevice>> Open(const std::string& interfacePath) = 0;
-    // Reports the devices that become usable (arrival) and that go away (removal) from now
-    // on, until the stack is destroyed; one handler, set once.
+    // Reports the devices usable when the service first answers, and from then on those that
+    // become usable (arrival) and that go away (removal), until the stack is destroyed; one
+    // handler, set once. Returns at once: it waits neither for the service nor for its answer,
+    // however late that comes, so the user-interface thread may call it.
     virtual void WatchDeviceInterfaces(DeviceInterfaceHandler handler) = 0;
 };
 

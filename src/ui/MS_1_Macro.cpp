@@ -15,6 +15,7 @@
 #include "storage/Exchange.h"
 #include "storage/RecordNames.h"
 #include "toolkit/Toolkit.h"
+#include "ui/DisplayName.h"
 #include "ui/ExchangeDialogs.h"
 #include "ui/MsgWnd.h"
 
@@ -91,7 +92,7 @@ void CMS_1_Macro::InitWindow() {
     if (macroList_ != nullptr) {
         macroList_->RemoveAllRows();
         for (std::size_t index = 0; index < macros_.Size(); ++index) {
-            macroList_->AddTextRow(ToUtf8(storage::NameOf(macros_.At(index))), kMacroRowHeight);
+            macroList_->AddTextRow(DisplayName(storage::NameOf(macros_.At(index))), kMacroRowHeight);
         }
     }
 }
@@ -349,7 +350,7 @@ bool CMS_1_Macro::AddMacro() {
 
 void CMS_1_Macro::ShowAddedMacro() {
     if (macroList_ != nullptr) {
-        macroList_->AddTextRow(ToUtf8(storage::NameOf(macros_.At(macros_.Size() - 1))), kAddedMacroRowHeight);
+        macroList_->AddTextRow(DisplayName(storage::NameOf(macros_.At(macros_.Size() - 1))), kAddedMacroRowHeight);
         macroList_->SelectItem(macroList_->RowCount() - 1, toolkit::NotifyMode::Raise);
         macroList_->ScrollToEnd();
     }
@@ -419,7 +420,7 @@ void CMS_1_Macro::RenameMacro() {
     CommitWorkingCopy();
     if (macroList_ != nullptr) {
         if (toolkit::ListRow* row = macroList_->Row(currentMacroIndex_)) {
-            row->SetText(ToUtf8(storage::NameOf(*currentMacro_)));
+            row->SetText(DisplayName(storage::NameOf(*currentMacro_)));
         }
     }
 }

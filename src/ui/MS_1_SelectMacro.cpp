@@ -4,8 +4,8 @@
 #include <string>
 
 #include "device/model/DpiUnits.h"
-#include "device/model/TextField.h"
 #include "storage/RecordNames.h"
+#include "ui/DisplayName.h"
 #include "ui/SettingsControls.h"
 
 namespace orvex::ui {
@@ -28,7 +28,7 @@ void CMS_1_SelectMacro::InitWindow() {
     }
     if (list_ != nullptr) {
         for (std::size_t index = 0; index < macros_.Size(); ++index) {
-            list_->AddTextRow(ToUtf8(storage::NameOf(macros_.At(index))), kMacroRowHeight);
+            list_->AddTextRow(DisplayName(storage::NameOf(macros_.At(index))), kMacroRowHeight);
         }
     }
     // Selected with its notification, so that the loop row follows the mode.

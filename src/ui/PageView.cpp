@@ -12,6 +12,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
+#include "ui/DisplayName.h"
 #include "ui/PageControlNames.h"
 
 namespace orvex::ui {
@@ -194,7 +195,7 @@ void PageView::ShowButtonLabel(const ProfileRecord& profile, std::size_t entry) 
         label->SetText(macros::ShortcutText(slot.shortcutModifiers, keyName, lookup));
     } else if (slot.assignment == kKindMacro) {
         label->SetResourceText(false);
-        label->SetText(texts.Text("assign_macro_text") + ToUtf8(ReadTextField(slot.macroName)));
+        label->SetText(texts.Text("assign_macro_text") + DisplayName(ReadTextField(slot.macroName)));
     } else {
         const auto function = ButtonFunctionOfKind(slot.assignment);
         label->SetResourceText(true);

@@ -13,6 +13,7 @@
 #include "toolkit/Containers.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
+#include "ui/DisplayName.h"
 #include "ui/ExchangeDialogs.h"
 #include "ui/MS_1_ProfileName.h"
 #include "ui/MsgWnd.h"
@@ -54,7 +55,7 @@ void ProfileListControls::ListProfiles() {
         return;
     }
     for (std::size_t index = 0; index < profiles_.Size(); ++index) {
-        list->AddTextRow(ToUtf8(storage::NameOf(profiles_.At(index))), kProfileRowHeight);
+        list->AddTextRow(DisplayName(storage::NameOf(profiles_.At(index))), kProfileRowHeight);
     }
     const auto current = static_cast<int>(profiles_.CurrentIndex());
     listSelectGuard_ = current < list->RowCount() && current != list->SelectedIndex();  // it raises one
@@ -114,7 +115,7 @@ void ProfileListControls::AppendRowAndSwitch(std::size_t index) {
     if (list == nullptr) {
         return;
     }
-    list->AddTextRow(ToUtf8(storage::NameOf(profiles_.At(index))), kProfileRowHeight);
+    list->AddTextRow(DisplayName(storage::NameOf(profiles_.At(index))), kProfileRowHeight);
     list->SelectItem(static_cast<int>(index), toolkit::NotifyMode::Raise);
 }
 
@@ -175,7 +176,7 @@ void ProfileListControls::RenameProfile() {
     }
     if (toolkit::List* list = List()) {
         if (toolkit::ListRow* row = list->Row(static_cast<int>(profiles_.CurrentIndex()))) {
-            row->SetText(ToUtf8(*name));
+            row->SetText(DisplayName(*name));
         }
     }
     session_.RequestSaveStore();

@@ -37,6 +37,7 @@
 #include "storage/RecordNames.h"
 #include "support/QtApplication.h"
 #include "support/QtEventWait.h"
+#include "support/ShownNames.h"
 #include "support/SimulatedMouse.h"
 #include "support/TempDir.h"
 #include "support/XkbLayouts.h"
@@ -307,7 +308,8 @@ TEST_F(MainWindowQtTest, AMacroMadeInTheEditorReachesItsButton) {
     ASSERT_GT(sent.size(), 6U);
     EXPECT_EQ(sent[5], 0x08);
     EXPECT_THAT(std::vector<int>(sent.begin() + 6, sent.end()), ::testing::Each(0x09));
-    EXPECT_EQ(WidgetNamed<QPushButton>("ms_1_btn_key_6").text(), "Macro: Macro1");
+    EXPECT_EQ(WidgetNamed<QPushButton>("ms_1_btn_key_6").text().toStdString(),
+              "Macro: " + test::Isolated("Macro1"));
 }
 
 // "abc" typed on the editor's window (Orvex's offscreen window is not on the X server, so its own
@@ -510,7 +512,7 @@ protected:
         for (int row = 0; row < list.RowCount(); ++row) {
             const QWidget* widget = screen_.WidgetOf(*list.Row(row));
             const auto* text = widget->findChild<QLabel*>();
-            shown.first.push_back(text != nullptr ? text->text().toStdString() : "");
+            shown.first.push_back(text != nullptr ? test::NameShownBy(text->text().toStdString()) : "");
             shown.second.push_back(widget->property("orvexSelected").toBool());
         }
         return shown;

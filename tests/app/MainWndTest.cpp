@@ -944,6 +944,37 @@ TEST_F(MainWindowBluetoothArrivalTest, TheMouseGoesWhenBluezStopsAndComesBackWit
     EXPECT_TRUE(RunPendingUntil([&] { return bluez_->Activity().notifying; }));
 }
 
+// A BlueZ that does not answer while the window starts, with the mouse linked: the HID
+// enumeration does not list it, so only BlueZ's answer can tell the window about it.
+class MainWindowSilentBluezTest : public MainWindowDeviceTest {
+protected:
+    void SetUp() override { MainWindowTest::SetUp(); }
+    // The window goes before the bus it talks to.
+    void TearDown() override { window_.reset(); }
+
+    test::PrivateSystemBus bus_;
+    sim::MockBluez bluez_{bus_.Address()};
+};
+
+// BlueZ answers only after the window's initialisation has returned, so the mouse it shows
+// came from an answer the initialisation did not wait for; it arrives as the presence messages
+// of the other channels do, through the window's queue.
+TEST_F(MainWindowSilentBluezTest, TheWindowStartsWithoutWaitingAndTheMouseComesOnceBluezAnswers) {
+    bluetooth_ = {platform::ConnectSystemBluetooth(), [] { return std::optional<bool>(false); }};
+    bluez_.StopAnswering();
+    Start();
+    EXPECT_EQ(Connection().bleConnected, 0);
+    EXPECT_FALSE(ControlNamed("ms_1_BLE").IsVisible());
+
+    bluez_.ResumeAnswering();
+
+    EXPECT_TRUE(RunPendingUntil([&] { return Connection().bleConnected == 1; }));
+    EXPECT_TRUE(ControlNamed("ms_1_BLE").IsVisible());
+    EXPECT_TRUE(window_->DevicePresent());
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
+    EXPECT_TRUE(RunPendingUntil([&] { return bluez_.Activity().notifying; }));
+}
+
 TEST_F(MainWindowTest, TheScrollTimerBringsTheEndOfTheSettingsIntoView) {
     Start();
     auto& settings = *window_->FindControl<toolkit::Container>("ms_1_ver_setting");

@@ -307,19 +307,34 @@ TEST_F(BluezBluetoothLeTest, NotificationsAreOnlyTurnedOnThroughTheClientConfigu
     EXPECT_EQ(bluez_.Activity().startNotifyCount, 0);
 }
 
+// BlueZ answers only once the watch has been asked for: the mouse it reports can only come from
+// an answer given after WatchDeviceInterfaces returned, so the call did not wait for BlueZ.
+TEST_F(BluezBluetoothLeTest, WatchingWaitsForNoAnswerAndReportsTheMouseOnceBluezAnswers) {
+    bluez_.StopAnswering();
+    stack_->WatchDeviceInterfaces(
+        [this](DeviceInterfaceEvent event, const std::string& name) { deviceEvents_.Add({event, name}); });
+    EXPECT_THAT(deviceEvents_.Values(), IsEmpty());
+    bluez_.ResumeAnswering();
+
+    EXPECT_THAT(deviceEvents_.WaitFor(1),
+                ElementsAre(Pair(DeviceInterfaceEvent::Arrival, kMouseDevice + "#" + kMouseIdentity)));
+}
+
 TEST_F(BluezBluetoothLeTest, ArrivalAndRemovalFollowTheMouse) {
     stack_->WatchDeviceInterfaces(
         [this](DeviceInterfaceEvent event, const std::string& name) { deviceEvents_.Add({event, name}); });
     const std::string mouse = kMouseDevice + "#" + kMouseIdentity;
+    ASSERT_THAT(deviceEvents_.WaitFor(1), ElementsAre(Pair(DeviceInterfaceEvent::Arrival, mouse)))
+        << "the mouse BlueZ lists linked";
 
     bluez_.Disconnect();
     bluez_.Connect();
     bluez_.RemoveDevice();
     bluez_.AddDevice({.address = "C1:C2:C3:C4:C5:C6"});
 
-    EXPECT_THAT(deviceEvents_.WaitFor(4),
-                ElementsAre(Pair(DeviceInterfaceEvent::Removal, mouse), Pair(DeviceInterfaceEvent::Arrival, mouse),
-                            Pair(DeviceInterfaceEvent::Removal, mouse),
+    EXPECT_THAT(deviceEvents_.WaitFor(5),
+                ElementsAre(Pair(DeviceInterfaceEvent::Arrival, mouse), Pair(DeviceInterfaceEvent::Removal, mouse),
+                            Pair(DeviceInterfaceEvent::Arrival, mouse), Pair(DeviceInterfaceEvent::Removal, mouse),
                             Pair(DeviceInterfaceEvent::Arrival,
                                  "/org/bluez/hci0/dev_C1_C2_C3_C4_C5_C6#VID&02045E_PID&0086_REV&0100_C1C2C3C4C5C6")));
 }
@@ -329,16 +344,19 @@ TEST_F(BluezBluetoothLeTest, ArrivalAndRemovalFollowTheMouse) {
 TEST_F(BluezBluetoothLeTest, ArrivalWaitsForTheIdentifiersThatFollowTheServices) {
     stack_->WatchDeviceInterfaces(
         [this](DeviceInterfaceEvent event, const std::string& name) { deviceEvents_.Add({event, name}); });
+    const std::string mouse = kMouseDevice + "#" + kMouseIdentity;
+    ASSERT_THAT(deviceEvents_.WaitFor(1), ElementsAre(Pair(DeviceInterfaceEvent::Arrival, mouse)));
     bluez_.AddDevice({.address = "C1:C2:C3:C4:C5:C6", .connected = false, .modaliasAfterServices = true});
     EXPECT_THAT(stack_->GattServiceInterfaces(), ElementsAre(kMouseInterface)) << "no GATT objects before it connects";
 
     bluez_.Connect("C1:C2:C3:C4:C5:C6");
     bluez_.Disconnect();
 
-    EXPECT_THAT(deviceEvents_.WaitFor(2),
-                ElementsAre(Pair(DeviceInterfaceEvent::Arrival,
+    EXPECT_THAT(deviceEvents_.WaitFor(3),
+                ElementsAre(Pair(DeviceInterfaceEvent::Arrival, mouse),
+                            Pair(DeviceInterfaceEvent::Arrival,
                                  "/org/bluez/hci0/dev_C1_C2_C3_C4_C5_C6#VID&02045E_PID&0086_REV&0100_C1C2C3C4C5C6"),
-                            Pair(DeviceInterfaceEvent::Removal, kMouseDevice + "#" + kMouseIdentity)));
+                            Pair(DeviceInterfaceEvent::Removal, mouse)));
 }
 
 TEST_F(BluezBluetoothLeTest, CallsOnADisconnectedMouseFailWithTheReason) {
@@ -422,11 +440,15 @@ TEST(BluezRestartTest, TheMouseGoesWithBluezAndComesBackWithIt) {
     auto before = device.RegisterValueChanged(notifier, RecordInto(received));
     ASSERT_TRUE(before) << before.error;
 
-    bluez.reset();
     const std::string mouse = kMouseDevice + "#" + kMouseIdentity;
-    EXPECT_THAT(deviceEvents.WaitFor(1), ElementsAre(Pair(DeviceInterfaceEvent::Removal, mouse)));
+    ASSERT_THAT(deviceEvents.WaitFor(1), ElementsAre(Pair(DeviceInterfaceEvent::Arrival, mouse)));
+
+    bluez.reset();
+    EXPECT_THAT(deviceEvents.WaitFor(2), ElementsAre(Pair(DeviceInterfaceEvent::Arrival, mouse),
+                                                     Pair(DeviceInterfaceEvent::Removal, mouse)));
     bluez.emplace(bus.Address());
-    EXPECT_THAT(deviceEvents.WaitFor(2), ElementsAre(Pair(DeviceInterfaceEvent::Removal, mouse),
+    EXPECT_THAT(deviceEvents.WaitFor(3), ElementsAre(Pair(DeviceInterfaceEvent::Arrival, mouse),
+                                                     Pair(DeviceInterfaceEvent::Removal, mouse),
                                                      Pair(DeviceInterfaceEvent::Arrival, mouse)));
 
     EXPECT_TRUE((*before.value)->Unregister()) << "its session ended with the old BlueZ";

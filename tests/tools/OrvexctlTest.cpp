@@ -37,6 +37,7 @@ namespace orvex::cli {
 namespace {
 
 using ::testing::AnyOf;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -587,6 +588,73 @@ TEST_F(OrvexctlStoreTest, Errors) {
     const CommandResult noFolder = Orvexctl({"--data-dir"});
     EXPECT_EQ(noFolder.exitCode, kExitError);
     EXPECT_NE(noFolder.err.find("--data-dir needs a folder"), std::string::npos);
+}
+
+// Names come from files and other programs: whatever they hold, every name orvexctl prints
+// stays on its line and can neither command the terminal nor reorder the text around it.
+struct HostileName {
+    const char* label;
+    std::u16string name;
+    std::string printed;
+};
+
+const HostileName kHostileNames[] = {
+    {"ClearsTheScreen", u"\x1B[2J\x1B[HGame", "\\x1B[2J\\x1B[HGame"},
+    {"SetsTheTerminalTitle", u"\x1B]0;owned\x07", "\\x1B]0;owned\\x07"},
+    {"SplitsItsLine", u"Work\r\n* Game", "Work\\x0D\\x0A* Game"},
+    {"HidesBehindDeleteAndC1", u"a\x7F\x9B" u"31mb\x85", "a\\x7F\\x9B31mb\\x85"},
+    {"OverridesItsDirection", u"\u202Egpj.exe", "\\u202Egpj.exe"},
+    {"IsolatesAndMarks", u"\u2067\u05D0\u2069\u200F\u061C", "\\u2067\u05D0\\u2069\\u200F\\u061C"},
+    {"LooksLikeAnEscape", u"C:\\x1B", "C:\\\\x1B"},
+    {"IsPlainText", u"游戏 ✓ 😀 Ω", "游戏 ✓ 😀 Ω"},
+};
+
+void PrintTo(const HostileName& hostile, std::ostream* out) { *out << hostile.label; }
+
+class OrvexctlHostileNameTest : public OrvexctlStoreTest, public ::testing::WithParamInterface<HostileName> {
+protected:
+    // A profile of that name whose button 4 plays a macro of that name with three events.
+    std::filesystem::path ProfileFile(std::u16string_view name) {
+        auto profile = std::make_unique<ProfileRecord>();
+        ApplyDefaults(*profile);
+        WriteTextField(profile->name, name);
+        profile->buttons[3].assignment = kKindMacro;
+        WriteTextField(profile->buttons[3].macroName, name);
+        profile->buttons[3].macroEventCount = 3;
+        return WriteImage("named.pro", ImageOf(*profile));
+    }
+};
+
+TEST_P(OrvexctlHostileNameTest, PrintsEscaped) {
+    const HostileName& hostile = GetParam();
+    const std::string& printed = hostile.printed;
+    const auto profile = ProfileFile(hostile.name);
+
+    EXPECT_EQ(Store({"import-profile", profile.string()}).out, printed + "\n");
+    EXPECT_EQ(Store({"list"}).out, "  Profile1\n* " + printed + "\n");
+    EXPECT_EQ(Store({"import-macro", MacroFile("named.macro", hostile.name).string()}).out, printed + "_1\n");
+    EXPECT_EQ(Store({"macros"}).out, printed + "\t3\n" + printed + "_1\t2\n");
+
+    const auto lines = Lines(Orvexctl({"show", profile.string()}).out);
+    EXPECT_THAT(lines, Contains("Name: " + printed));
+    EXPECT_THAT(lines, Contains("   4  Macro: " + printed + " (repeat mode 0, loop count 1, 3 events)"));
+
+    const CommandResult missing = Store({"export-profile", ToUtf8(hostile.name) + "?", (dir_ / "x.pro").string()});
+    EXPECT_EQ(missing.err, "orvexctl: no profile named '" + printed + "?'\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OrvexctlHostileNameTest, ::testing::ValuesIn(kHostileNames),
+                         [](const ::testing::TestParamInfo<HostileName>& row) { return std::string(row.param.label); });
+
+// The holder's name comes from the lock file, which any program of the user can write.
+TEST_F(OrvexctlStoreTest, AHostileLockHolderPrintsEscaped) {
+    std::filesystem::create_directories(data_);
+    const platform::DataFolderLock other =
+        platform::DataFolderLock::TryAcquire(data_, "\x1B]0;owned\x07\xE2\x80\xAE" "evil");
+    ASSERT_TRUE(other.IsHeld());
+    const CommandResult run = Store({"import-macro", MacroFile("fast.macro", u"Fast").string()});
+    EXPECT_EQ(run.exitCode, kExitFailure);
+    EXPECT_THAT(run.err, HasSubstr("another program (\\x1B]0;owned\\x07\\u202Eevil) holds the lock"));
 }
 
 // apply and status against the virtual mouse: the driver libraries of the program folder, with

@@ -14,6 +14,7 @@
 #include "device/model/TextField.h"
 #include "macros/HookFunctionTable.h"
 #include "storage/MacroLibrary.h"
+#include "support/ShownNames.h"
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/MenuWindow.h"
@@ -235,7 +236,7 @@ TEST_F(ButtonAssignmentTest, TheMacroDialogStartsWithNoMacroTheFirstModeAndOneLo
     screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) {
         const auto& list = *dialog.FindControl<toolkit::List>("list_macro");
         ASSERT_EQ(list.RowCount(), 2);
-        EXPECT_EQ(list.Row(0)->Text(), "Combo1");
+        EXPECT_EQ(list.Row(0)->Text(), test::Isolated("Combo1"));
         EXPECT_EQ(list.SelectedIndex(), -1);
         EXPECT_TRUE(dialog.FindControl<toolkit::Option>("repeat_1")->IsSelected());
         EXPECT_EQ(user_.TextOf(dialog, "edit_loop_time"), "1");
@@ -298,7 +299,7 @@ TEST_F(ButtonAssignmentTest, AChosenMacroIsCopiedIntoTheButtonWithItsPlayback) {
     EXPECT_EQ(ToUtf8(ReadTextField(slot.macroName)), "Combo1");
     EXPECT_EQ(slot.macroEventCount, kMacroEventCapacity);
     EXPECT_EQ(std::memcmp(slot.macroEvents.data(), combo.events.data(), sizeof(MacroEvents)), 0);
-    EXPECT_EQ(Label(6), "Macro: Combo1");
+    EXPECT_EQ(Label(6), "Macro: " + test::Isolated("Combo1"));
     EXPECT_EQ(ApplyRequests(), 1);
 
     // Opened again on the macro button, the dialog starts from what the button holds.

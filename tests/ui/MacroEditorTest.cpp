@@ -30,6 +30,7 @@
 #include "storage/MacroLibrary.h"
 #include "support/FileWork.h"
 #include "support/ShippedToolkit.h"
+#include "support/ShownNames.h"
 #include "support/TempDir.h"
 #include "support/XkbLayouts.h"
 #include "toolkit/Containers.h"
@@ -407,7 +408,7 @@ TEST_F(MacroEditorTest, RenamingRefusesANameTakenInAnyCase) {
     user_.TypeText(editor_, "ms_1_macro_name_edit", "Rapid");
     user_.LeaveFocus(editor_);
     EXPECT_EQ(ReadTextField(Stored().At(0).name), u"Rapid");
-    EXPECT_EQ(Macros().Row(0)->Text(), "Rapid");
+    EXPECT_EQ(Macros().Row(0)->Text(), test::Isolated("Rapid"));
 }
 
 TEST_F(MacroEditorTest, AddingAndDeletingMacros) {
@@ -415,7 +416,7 @@ TEST_F(MacroEditorTest, AddingAndDeletingMacros) {
     ASSERT_EQ(macros_.Size(), 4U);
     EXPECT_EQ(Macros().SelectedIndex(), 3);
     EXPECT_EQ(editor_.CurrentMacro(), &macros_.At(3));
-    EXPECT_EQ(Macros().Row(3)->Text(), "Macro4");
+    EXPECT_EQ(Macros().Row(3)->Text(), test::Isolated("Macro4"));
     EXPECT_EQ(Stored().Size(), 4U);
 
     // Deleting asks first; deleting the last macro selects the one before it.
@@ -545,7 +546,7 @@ TEST_F(MacroEditorTest, AnImportedMacroJoinsUnderAFreeNameWithItsEventsInRange) 
     EXPECT_EQ(macros_.Size(), 3U) << "the macro joins once the library file keeps it";
     test::RunFileWork(jobs_, loop_);
     ASSERT_EQ(macros_.Size(), 4U);
-    EXPECT_EQ(Macros().Row(3)->Text(), "COMBO_1");
+    EXPECT_EQ(Macros().Row(3)->Text(), test::Isolated("COMBO_1"));
     EXPECT_EQ(Macros().SelectedIndex(), 3);
     EXPECT_EQ(editor_.CurrentMacro(), &macros_.At(3));
     EXPECT_EQ(editor_.WorkCount(), 46);

@@ -9,6 +9,7 @@
 #include "storage/MacroLibrary.h"
 #include "storage/ProfileStore.h"
 #include "support/FileSizeLimit.h"
+#include "support/ShownNames.h"
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/WindowImplBase.h"
@@ -23,10 +24,11 @@ class PageTest : public HostedPageTest {
 protected:
     [[nodiscard]] toolkit::List& ProfileList() { return *window_.FindControl<toolkit::List>("ms_1_list_profile"); }
 
+    // The names the rows show.
     [[nodiscard]] std::vector<std::string> RowTexts() {
         std::vector<std::string> texts;
         for (int row = 0; row < ProfileList().RowCount(); ++row) {
-            texts.push_back(ProfileList().Row(row)->Text());
+            texts.push_back(test::NameShownBy(ProfileList().Row(row)->Text()));
         }
         return texts;
     }
@@ -147,7 +149,7 @@ TEST_F(PageTest, TheStartUpLoadShowsTheCurrentProfile) {
     EXPECT_EQ(shown("ms_1_btn_key_1"), texts.Text("left_click_text"));
     EXPECT_EQ(shown("ms_1_btn_key_3"),
               texts.Text("keyboard_ctrl_text") + "+" + texts.Text("keyboard_alt_text") + "+A");
-    EXPECT_EQ(shown("ms_1_btn_key_4"), texts.Text("assign_macro_text") + "Combo_1");
+    EXPECT_EQ(shown("ms_1_btn_key_4"), texts.Text("assign_macro_text") + test::Isolated("Combo_1"));
     EXPECT_EQ(shown("ms_1_btn_key_5"), "");
 }
 

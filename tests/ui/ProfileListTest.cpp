@@ -24,6 +24,7 @@
 #include "storage/RecordNames.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ShownNames.h"
 #include "support/TempDir.h"
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
@@ -81,10 +82,11 @@ protected:
 
     [[nodiscard]] toolkit::List& List() { return *window_.FindControl<toolkit::List>("ms_1_list_profile"); }
 
+    // The names the rows show.
     [[nodiscard]] std::vector<std::string> Rows() {
         std::vector<std::string> texts;
         for (int row = 0; row < List().RowCount(); ++row) {
-            texts.push_back(List().Row(row)->Text());
+            texts.push_back(test::NameShownBy(List().Row(row)->Text()));
         }
         return texts;
     }
@@ -264,6 +266,47 @@ TEST_F(ProfileListTest, RenameRefusesTheOwnNameInAnyCaseAndIsStoredAtOnceWithout
     EXPECT_THAT(Names(), ElementsAre("Office", "Game"));
     EXPECT_TRUE(StoreBecomes({"Office", "Game"}, 0));
     EXPECT_EQ(window_.applyRequests, 0) << "a name is not the mouse's";
+}
+
+// Names come from files and other programs. A row shows its name isolated from everything
+// around it, whatever the name holds; the name itself is kept as it is.
+TEST_F(ProfileListTest, RowsIsolateHostileNames) {
+    const struct {
+        std::u16string name;
+        std::string shown;
+    } cases[] = {
+        {u"Work", "\u2068Work\u2069"},
+        {u"\u202Egpj.exe", "\u2068\u202Egpj.exe\u2069"},                  // the override ends with the name
+        {u"a\u2069\u202Eb", "\u2068a\u202Eb\u2069"},                        // a PDI of its own cannot end the isolation
+        {u"\u2067\u05D0\u2066x", "\u2068\u2067\u05D0\u2066x\u2069\u2069\u2069"},  // isolates it opens are closed
+        {u"\u2067\u05D0\u2069b", "\u2068\u2067\u05D0\u2069b\u2069"},        // and those it closes stay
+        {u"Work\r\nGame\u2029x\u2028y", "\u2068Work\u240D\u240AGame\uFFFDx\uFFFDy\u2069"},  // one line
+        {u"\x1B[2J\x7F\x85", "\u2068\u241B[2J\u2421\uFFFD\u2069"},          // controls show as pictures
+    };
+    std::vector<std::u16string> names;
+    std::vector<std::string> shown;
+    std::vector<std::string> kept;
+    for (const auto& row : cases) {
+        names.push_back(row.name);
+        shown.push_back(row.shown);
+        kept.push_back(ToUtf8(row.name));
+    }
+    Start(names, 0);
+    std::vector<std::string> rows;
+    for (int row = 0; row < List().RowCount(); ++row) {
+        rows.push_back(List().Row(row)->Text());
+    }
+    EXPECT_EQ(rows, shown);
+    EXPECT_EQ(Names(), kept);
+
+    AnswerNameDialog({"\u202Eexe.gpj"});
+    user_.Click(window_, "ms_1_profile_rename_btn");
+    EXPECT_EQ(List().Row(0)->Text(), "\u2068\u202Eexe.gpj\u2069");
+    AnswerNameDialog({"\u202Dnew"});
+    user_.Click(window_, "ms_1_profile_add_btn");
+    EXPECT_EQ(List().Row(List().RowCount() - 1)->Text(), "\u2068\u202Dnew\u2069");
+    EXPECT_EQ(Names().front(), "\u202Eexe.gpj");
+    EXPECT_EQ(Names().back(), "\u202Dnew");
 }
 
 TEST_F(ProfileListTest, RestoreKeepsTheNameAndTheMovementModeAndAppliesTheRest) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "MouseCommands.h"
+#include "PrintableName.h"
 #include "ProfileDescription.h"
 #include "Version.h"
 #include "device/model/ProfileRecord.h"
@@ -201,7 +202,7 @@ int ListProfiles(Arguments, const CommandEnvironment& environment) {
     }
     for (std::size_t index = 0; index < profiles.Size(); ++index) {
         environment.out << (index == profiles.CurrentIndex() ? "* " : "  ")
-                        << ToUtf8(storage::NameOf(profiles.At(index))) << '\n';
+                        << PrintableName(storage::NameOf(profiles.At(index))) << '\n';
     }
     return kExitOk;
 }
@@ -214,7 +215,7 @@ int ListMacros(Arguments, const CommandEnvironment& environment) {
     }
     for (std::size_t index = 0; index < macros.Size(); ++index) {
         const MacroRecord& macro = macros.At(index);
-        environment.out << ToUtf8(storage::NameOf(macro)) << '\t' << macro.eventCount << '\n';
+        environment.out << PrintableName(storage::NameOf(macro)) << '\t' << macro.eventCount << '\n';
     }
     return kExitOk;
 }
@@ -226,7 +227,7 @@ int ExportByName(const storage::RecordList<Record>& records, std::string_view ki
                  const CommandEnvironment& environment) {
     const auto index = storage::FindName(records, ToUtf16(arguments[0]));
     if (!index) {
-        environment.err << "orvexctl: no " << kind << " named '" << arguments[0] << "'\n";
+        environment.err << "orvexctl: no " << kind << " named '" << PrintableName(arguments[0]) << "'\n";
         return kExitError;
     }
     std::string error;
@@ -279,8 +280,9 @@ int RefuseWithoutLock(const platform::DataFolderLock& lock, const std::filesyste
         environment.err << "orvexctl: another orvexctl command is changing the stores in " << folder
                         << "; try again when it has finished.\n";
     } else {
-        environment.err << "orvexctl: another program (" << (lock.Holder().empty() ? "unknown" : lock.Holder())
-                        << ") holds the lock of " << folder << "; try again when it has finished.\n";
+        const std::string holder = lock.Holder().empty() ? "unknown" : PrintableName(lock.Holder());
+        environment.err << "orvexctl: another program (" << holder << ") holds the lock of " << folder
+                        << "; try again when it has finished.\n";
     }
     return kExitFailure;
 }
@@ -344,7 +346,7 @@ int ImportProfileFile(Arguments arguments, const CommandEnvironment& environment
     if (!imported) {
         return CannotWrite(error, environment);
     }
-    environment.out << ToUtf8(storage::NameOf(profiles.At(imported->index))) << '\n';
+    environment.out << PrintableName(storage::NameOf(profiles.At(imported->index))) << '\n';
     return kExitOk;
 }
 
@@ -372,7 +374,7 @@ int ImportMacroFile(Arguments arguments, const CommandEnvironment& environment) 
     if (!imported) {
         return CannotWrite(error, environment);
     }
-    environment.out << ToUtf8(storage::NameOf(macros.At(imported->index))) << '\n';
+    environment.out << PrintableName(storage::NameOf(macros.At(imported->index))) << '\n';
     return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "PrintableName.h"
 #include "device/model/ButtonFunctions.h"
 #include "device/model/StoredValues.h"
 #include "device/model/TextField.h"
@@ -50,7 +51,7 @@ void DescribeButton(std::ostream& out, std::size_t entry, const ButtonSlot& slot
     }
     if (slot.assignment == kKindMacro) {
         const std::size_t count = std::min<std::size_t>(slot.macroEventCount, kMacroEventCapacity);
-        out << texts.Text("assign_macro_text") << ToUtf8(ReadTextField(slot.macroName)) << " (repeat mode "
+        out << texts.Text("assign_macro_text") << PrintableName(ReadTextField(slot.macroName)) << " (repeat mode "
             << slot.macroRepeatMode << ", loop count " << (slot.macroLoopCount == 0 ? 1 : slot.macroLoopCount) << ", "
             << count << (count == 1 ? " event" : " events") << ")\n";
         for (std::size_t i = 0; i < count; ++i) {
@@ -67,7 +68,7 @@ void DescribeButton(std::ostream& out, std::size_t entry, const ButtonSlot& slot
 std::string DescribeProfile(const ProfileRecord& profile, const toolkit::LanguageTexts& texts,
                             const UsageNamer& nameOfUsage) {
     std::ostringstream out;
-    out << "Name: " << ToUtf8(ReadTextField(profile.name)) << '\n';
+    out << "Name: " << PrintableName(ReadTextField(profile.name)) << '\n';
     out << "DPI stages:\n";
     for (std::size_t stage = 0; stage < kDpiStageCount; ++stage) {
         const bool current = static_cast<std::int32_t>(stage) == profile.dpiStage;

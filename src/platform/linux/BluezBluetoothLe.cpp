@@ -98,11 +98,13 @@ public:
         });
     }
 
+    // Handed to the connection's thread without waiting: the watch starts there, and asks BlueZ
+    // for its devices without waiting for the answer either.
     void WatchDeviceInterfaces(DeviceInterfaceHandler handler) override {
-        thread_->Run([this, &handler] {
+        thread_->Post([this, handler = std::move(handler)] {
             try {
                 if (!watch_) {
-                    watch_ = std::make_unique<BluezDeviceWatch>(thread_->Connection(), std::move(handler));
+                    watch_ = std::make_unique<BluezDeviceWatch>(thread_->Connection(), handler);
                 }
             } catch (const std::exception& error) {
                 Trace(std::string("BlueZ devices not watched: ") + error.what());

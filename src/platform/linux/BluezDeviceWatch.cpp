@@ -1,6 +1,8 @@
 #include "platform/linux/BluezDeviceWatch.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "platform/Trace.h"
@@ -8,6 +10,9 @@
 
 namespace orvex::platform {
 namespace {
+
+// sd-bus takes the largest timeout as none at all.
+constexpr std::uint64_t kNoTimeLimit = std::numeric_limits<std::uint64_t>::max();
 
 // Connected with its services resolved.
 bool IsLinked(const bluez::Properties& device) {
@@ -20,21 +25,10 @@ bool HasIdentifiers(const bluez::Properties& device) {
     return modalias && DeviceIdsOfModalias(*modalias);
 }
 
-// The devices among BlueZ's objects: path -> Device1 properties.
-std::map<std::string, bluez::Properties> ListDevices(sdbus::IConnection& connection) {
-    std::map<std::string, bluez::Properties> devices;
-    for (auto& [path, interfaces] : bluez::ReadManagedObjects(connection)) {
-        if (const auto device = interfaces.find(bluez::kDeviceInterface); device != interfaces.end()) {
-            devices.emplace(path, std::move(device->second));
-        }
-    }
-    return devices;
-}
-
 }  // namespace
 
 BluezDeviceWatch::BluezDeviceWatch(sdbus::IConnection& connection, DeviceInterfaceHandler handler)
-    : connection_(connection), handler_(std::move(handler)) {
+    : connection_(connection), handler_(std::move(handler)), objectManager_(bluez::BluezObject(connection, "/")) {
     matches_.push_back(connection.addMatch(bluez::SignalRule(bluez::kObjectManagerInterface, "InterfacesAdded"),
                                            bluez::Guarded([this](sdbus::Message& message) { OnInterfacesAdded(message); })));
     matches_.push_back(connection.addMatch(bluez::SignalRule(bluez::kObjectManagerInterface, "InterfacesRemoved"),
@@ -42,15 +36,7 @@ BluezDeviceWatch::BluezDeviceWatch(sdbus::IConnection& connection, DeviceInterfa
     matches_.push_back(connection.addMatch(
         bluez::SignalRule(bluez::kPropertiesInterface, "PropertiesChanged") + ",arg0='" + bluez::kDeviceInterface + "'",
         bluez::Guarded([this](sdbus::Message& message) { OnDeviceChanged(message); })));
-    try {
-        for (auto& [path, properties] : ListDevices(connection)) {
-            const bool linked = IsLinked(properties);
-            devices_[path] = {std::move(properties), linked && HasIdentifiers(properties), !linked};
-        }
-    } catch (const sdbus::Error& error) {
-        // BlueZ is not there yet: its devices are learnt as they appear.
-        Trace(std::string("BlueZ devices unknown: ") + error.what());
-    }
+    ListDevices();
 }
 
 void BluezDeviceWatch::ServiceLost() {
@@ -60,13 +46,34 @@ void BluezDeviceWatch::ServiceLost() {
     devices_.clear();
 }
 
-void BluezDeviceWatch::ServiceBack() {
+void BluezDeviceWatch::ServiceBack() { ListDevices(); }
+
+// Without a time limit: a BlueZ that answers late is still heard. One that goes away without
+// answering ends the call with an error.
+void BluezDeviceWatch::ListDevices() {
     try {
-        for (const auto& [path, properties] : ListDevices(connection_)) {
-            Learn(path, properties);
-        }
+        objectManager_->callMethodAsync("GetManagedObjects")
+            .onInterface(bluez::kObjectManagerInterface)
+            .withTimeout(kNoTimeLimit)
+            .uponReplyInvoke([this](const sdbus::Error* error, const bluez::ManagedObjects& objects) {
+                OnDevicesListed(error, objects);
+            });
     } catch (const sdbus::Error& error) {
         Trace(std::string("BlueZ devices unknown: ") + error.what());
+    }
+}
+
+// The answer is newer than every change signalled before it, so it is taken in over them.
+void BluezDeviceWatch::OnDevicesListed(const sdbus::Error* error, const bluez::ManagedObjects& objects) {
+    if (error != nullptr) {
+        // BlueZ is not there (yet): its devices are learnt as they appear.
+        Trace(std::string("BlueZ devices unknown: ") + error->what());
+        return;
+    }
+    for (const auto& [path, interfaces] : objects) {
+        if (const auto device = interfaces.find(bluez::kDeviceInterface); device != interfaces.end()) {
+            Learn(path, device->second);
+        }
     }
 }
 

@@ -402,8 +402,9 @@ void CMS_1_Macro::DeleteMacro() {
 }
 
 // A name another macro has (in any letter case) is refused silently: the old name comes back.
+// A name edit the user did not change renames nothing.
 void CMS_1_Macro::RenameMacro() {
-    if (currentMacro_ == nullptr || nameEdit_ == nullptr) {
+    if (currentMacro_ == nullptr || nameEdit_ == nullptr || !nameEdit_->UserChangedText()) {
         return;
     }
     const std::u16string typed = ToUtf16(nameEdit_->Text());
@@ -516,8 +517,12 @@ void CMS_1_Macro::CloseActionEditor() {
 }
 
 // Every action but the last takes the delay; the mouse action's edit shows what was stored,
-// the key action's keeps what was typed.
+// the key action's keeps what was typed. A delay edit the user did not change stores nothing,
+// so a pause recorded as 0 stays 0.
 void CMS_1_Macro::TakeDelay(toolkit::Edit& edit) {
+    if (!edit.UserChangedText()) {
+        return;
+    }
     const std::uint16_t delay = DelayOfTypedText(edit.Text());
     if (work_.selectedAction >= 0 && work_.selectedAction < work_.count - 1) {
         work_.events[static_cast<std::size_t>(work_.selectedAction)].delay = delay;

@@ -401,8 +401,8 @@ void CMS_1_Macro::DeleteMacro() {
     }
 }
 
-// A name another macro has (in any letter case) is refused silently: the old name comes back.
-// A name edit the user did not change renames nothing.
+// A name another macro has (in any letter case) is refused: the old name comes back and the
+// user is told why. A name edit the user did not change renames nothing.
 void CMS_1_Macro::RenameMacro() {
     if (currentMacro_ == nullptr || nameEdit_ == nullptr || !nameEdit_->UserChangedText()) {
         return;
@@ -414,6 +414,7 @@ void CMS_1_Macro::RenameMacro() {
     }
     if (storage::NameExists(macros_, typed)) {
         nameEdit_->SetText(ToUtf8(old));
+        ShowWarning(*this, "warn_name_3_text");
         return;
     }
     WriteTextField(currentMacro_->name, typed);

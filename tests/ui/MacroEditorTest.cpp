@@ -416,11 +416,20 @@ TEST_F(MacroRecordingTest, ClosingTheEditorStopsTheRecordingAndKeepsIt) {
     EXPECT_EQ(Stored().At(1).eventCount, 1);
 }
 
+// The refusal is said in a message box over the editor, as the profile names' is.
 TEST_F(MacroEditorTest, RenamingRefusesANameTakenInAnyCase) {
     SelectMacro(0);
     EXPECT_EQ(editor_.FindControl<toolkit::Edit>("ms_1_macro_name_edit")->MaxCharacters(), 23);
+    std::string refusal;
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) {
+        EXPECT_EQ(box.Owner(), &editor_);
+        refusal = user_.TextOf(box, "warning");
+        user_.Click(box, "btn_ok");
+    });
     user_.TypeText(editor_, "ms_1_macro_name_edit", "BURST");
     user_.LeaveFocus(editor_);
+    EXPECT_EQ(refusal, toolkit_.GetResources().Text("warn_name_3_text"));
+    EXPECT_EQ(screen_.PendingAnswers(), 0U);
     EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_name_edit"), "Combo");
     EXPECT_EQ(ReadTextField(Stored().At(0).name), u"Combo");
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -221,6 +223,40 @@ TEST_F(MainWindowOnXTest, DraggingAnEmptyAreaMovesTheWindowUntilTheButtonComesUp
 
         EXPECT_TRUE(AddMacro(editor));
         EXPECT_EQ(PlaceOf(editor.WindowRect()), dropped);
+    });
+}
+
+// A taken name typed into the macro editor is refused when the user clicks elsewhere: the
+// warning comes between the press and the release of that click, which it ends. The button
+// pressed does not stay down waiting for the release the warning took, and takes the next click.
+TEST_F(MainWindowOnXTest, ARefusedMacroNameIsToldAndLeavesNoButtonDown) {
+    InMacroEditor([&](toolkit::WindowImplBase& editor, const QWidget& /*emptyList*/) {
+        EXPECT_TRUE(AddMacro(editor));
+        EXPECT_TRUE(AddMacro(editor));
+        auto& name = WidgetIn<QLineEdit>(editor, "ms_1_macro_name_edit");
+        ClickOn(name);
+        EXPECT_TRUE(WaitUntil([&] { return name.hasFocus(); }));
+        Input({"key", "ctrl+a", "type", "macro1"});
+        EXPECT_TRUE(WaitUntil([&] { return name.text() == "macro1"; }));
+
+        std::string warning;
+        WhenModal("MsgWnd", [&](toolkit::WindowImplBase& box) {
+            warning = WidgetIn<QLabel>(box, "warning").text().toStdString();
+            ClickOn(WidgetIn<QPushButton>(box, "btn_ok"));
+        });
+        const auto& add = WidgetIn<QPushButton>(editor, "ms_1_macro_add_btn");
+        ClickOn(add);
+        const auto warningOpen = [&] {
+            return std::ranges::any_of(toolkit_.Windows(), [](const toolkit::WindowImplBase* window) {
+                return window->GetWindowClassName() == "MsgWnd";
+            });
+        };
+        EXPECT_TRUE(WaitUntil([&] { return !warning.empty() && !warningOpen(); }));
+        EXPECT_EQ(name.text().toStdString(), "Macro2");
+        EXPECT_EQ(warning, toolkit_.GetResources().Text("warn_name_3_text"));
+        EXPECT_FALSE(add.isDown());
+        EXPECT_EQ(window_->Page().Macros().Size(), 2U);
+        EXPECT_TRUE(AddMacro(editor)) << "the add button takes the next click";
     });
 }
 

@@ -27,6 +27,7 @@
 #include "support/MovingWindowManager.h"
 #include "support/QtApplication.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
 #include "support/VirtualXServer.h"
 #include "toolkit/Geometry.h"
 
@@ -36,16 +37,20 @@ namespace {
 using namespace std::chrono_literals;
 
 // The desktop of these tests: an X server large enough for the main window, with the window
-// manager, both made before the Qt application, which connects to them.
+// manager, both made before the Qt application, which connects to them. It has no session bus:
+// its address leads nowhere, so that the D-Bus library does not try to start one for the X
+// display (and keep what it read when that fails).
 class VirtualDesktop final : public ::testing::Environment {
 public:
     void SetUp() override {
         server_.emplace("1280x1024x24");
         platform_.emplace("QT_QPA_PLATFORM", "xcb");
+        sessionBus_.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder_.path() / "no-bus").string());
         windowManager_.emplace();
     }
     void TearDown() override {
         windowManager_.reset();
+        sessionBus_.reset();
         platform_.reset();
         server_.reset();
     }
@@ -56,6 +61,8 @@ public:
 private:
     std::optional<test::VirtualXServer> server_;
     std::optional<test::ScopedEnvironmentVariable> platform_;
+    test::TempDir folder_;
+    std::optional<test::ScopedEnvironmentVariable> sessionBus_;
     std::optional<test::MovingWindowManager> windowManager_;
 };
 

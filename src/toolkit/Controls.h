@@ -3,6 +3,7 @@
 // The leaf controls of the toolkit. Setters are program changes and raise nothing, except
 // where a NotifyMode::Raise is passed; the user's actions are in UserInput.h.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,13 +83,21 @@ public:
     // The selection, held within the current text.
     [[nodiscard]] TextSelection Selection() const;
     void SetSelection(int start, int end);
+    // Whether the user changed the text since the edit last took the focus: typed, and left a
+    // text other than the one the edit held when the typing began. An edit the focus only
+    // passed through, or whose text the user typed back as it was, has nothing to store.
+    [[nodiscard]] bool UserChangedText() const { return textBeforeTyping_.has_value() && *textBeforeTyping_ != Text(); }
 
 protected:
     explicit Edit(ControlKind kind) : Control(kind) {}
 
 private:
+    friend class UserInput;
+
     int maxCharacters_ = 0;
     TextSelection selection_;
+    // The text when the user began typing since the edit last took the focus; none before.
+    std::optional<std::string> textBeforeTyping_;
 };
 
 // A multi-line edit; the same model as Edit.

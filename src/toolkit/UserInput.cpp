@@ -47,6 +47,9 @@ bool UserInput::TypeText(Edit& edit, std::string_view text) {
         return false;
     }
     const std::string_view typed = edit.MaxCharacters() > 0 ? FirstCharacters(text, edit.MaxCharacters()) : text;
+    if (!edit.textBeforeTyping_) {
+        edit.textBeforeTyping_ = edit.Text();
+    }
     edit.SetText(std::string(typed));
     const int end = CharacterCount(typed);
     edit.SetSelection(end, end);
@@ -212,7 +215,12 @@ void UserInput::MoveHover(WindowImplBase& window, Control* target) {
     MoveMarker(window.hovered_, target, notify::kMouseLeave, notify::kMouseEnter);
 }
 
+// An edit taking the focus starts a new round of typing: what the user changes from here on
+// is what it has to store when it is left.
 void UserInput::MoveFocus(WindowImplBase& window, Control* target) {
+    if (auto* edit = dynamic_cast<Edit*>(target); edit != nullptr && window.focused_ != target) {
+        edit->textBeforeTyping_.reset();
+    }
     MoveMarker(window.focused_, target, notify::kKillFocus, notify::kSetFocus);
 }
 

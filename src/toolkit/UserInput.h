@@ -18,7 +18,8 @@
 //                    CheckBox: "click"; the check mark toggles; "selectchanged"; "checkclick".
 //                    A list row: as PickRow on its list. Any other control: nothing more.
 //       TypeText     Edit (focus only): the text becomes the typed text, cut to MaxCharacters,
-//                    with the caret at its end; "textchanged".
+//                    with the caret at its end; "textchanged". The edit keeps what it held
+//                    before the first typing since it took the focus (Edit::UserChangedText).
 //       PressReturn  Edit (focus only): "return".
 //       DragSlider   the value, held in the range, changes; "valuechanged" (wParam the value)
 //                    when it did.

@@ -402,9 +402,10 @@ void CMS_1_Macro::DeleteMacro() {
     }
 }
 
-// A name another macro has (in any letter case) is refused silently: the old name comes back.
+// A name another macro has (in any letter case) is refused: the old name comes back and the
+// user is told why. A name edit the user did not change renames nothing.
 void CMS_1_Macro::RenameMacro() {
-    if (currentMacro_ == nullptr || nameEdit_ == nullptr) {
+    if (currentMacro_ == nullptr || nameEdit_ == nullptr || !nameEdit_->UserChangedText()) {
         return;
     }
     const std::u16string typed = ToUtf16(nameEdit_->Text());
@@ -414,6 +415,7 @@ void CMS_1_Macro::RenameMacro() {
     }
     if (storage::NameExists(macros_, typed)) {
         nameEdit_->SetText(ToUtf8(old));
+        ShowWarning(*this, "warn_name_3_text");
         return;
     }
     WriteTextField(currentMacro_->name, typed);
@@ -517,8 +519,12 @@ void CMS_1_Macro::CloseActionEditor() {
 }
 
 // Every action but the last takes the delay; the mouse action's edit shows what was stored,
-// the key action's keeps what was typed.
+// the key action's keeps what was typed. A delay edit the user did not change stores nothing,
+// so a pause recorded as 0 stays 0.
 void CMS_1_Macro::TakeDelay(toolkit::Edit& edit) {
+    if (!edit.UserChangedText()) {
+        return;
+    }
     const std::uint16_t delay = DelayOfTypedText(edit.Text());
     if (work_.selectedAction >= 0 && work_.selectedAction < work_.count - 1) {
         work_.events[static_cast<std::size_t>(work_.selectedAction)].delay = delay;

@@ -81,7 +81,11 @@ void CMS_1_SelectMacro::ShowLoopRow() const {
     }
 }
 
+// A loop count the user did not change stays as it was.
 void CMS_1_SelectMacro::TakeLoopCount() {
+    if (!loopField_->UserChangedText()) {
+        return;
+    }
     const int typed = LeadingDecimalValue(loopField_->Text());
     playback_.loopCount = std::clamp(typed, kMinLoopCount, kMaxLoopCount);
     if (playback_.loopCount != typed) {

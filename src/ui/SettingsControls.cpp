@@ -201,11 +201,15 @@ bool SettingsControls::OnItemSelect(const toolkit::Combo& sender, int index) {
 }
 
 // The typed resolution becomes the nearest stage value at or below it; the edit shows that
-// value's resolution. The label keeps what it showed, and nothing is applied until asked.
+// value's resolution. The label keeps what it showed, and nothing is applied until asked. An
+// edit the user did not change stores nothing: the "0" of a disabled stage stays 0.
 bool SettingsControls::OnEditLeft(toolkit::Edit& sender) {
     const auto stage = kDpiEdits.IndexOf(sender.Name());
     if (!stage) {
         return false;
+    }
+    if (!sender.UserChangedText()) {
+        return true;
     }
     const std::int32_t units = SliderUnitsFromTypedText(sender.Text());
     if (session_.EditCurrent([&](ProfileRecord& profile) { profile.dpiValue[*stage] = units; })) {

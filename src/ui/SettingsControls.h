@@ -44,7 +44,7 @@ public:
     bool OnCheckClick(const toolkit::CheckBox& sender);
     bool OnValueChanged(const toolkit::Slider& sender);
     bool OnItemSelect(const toolkit::Combo& sender, int index);
-    // "killfocus" and "return": a DPI typed into a stage's edit.
+    // "killfocus" and "return": a DPI the user typed into a stage's edit.
     bool OnEditLeft(toolkit::Edit& sender);
     bool OnTextChanged(toolkit::Edit& sender);
 

@@ -43,7 +43,7 @@ pid_t Spawn(std::vector<std::string> arguments, int displayOutput = -1) {
 
 }  // namespace
 
-VirtualXServer::VirtualXServer() {
+VirtualXServer::VirtualXServer(const std::string& screen) {
     int output[2];
     if (::pipe2(output, O_CLOEXEC) != 0) {
         throw std::runtime_error("no pipe for Xvfb");
@@ -52,7 +52,7 @@ VirtualXServer::VirtualXServer() {
         // -noreset: by default the server starts over whenever its last client leaves, and drops
         // the connections that arrive meanwhile.
         server_ = Spawn({"Xvfb", "-displayfd", std::to_string(kDisplayDescriptor), "-nolisten", "tcp", "-noreset",
-                         "-screen", "0", "640x480x24"},
+                         "-screen", "0", screen},
                         output[1]);
     } catch (...) {
         ::close(output[0]);

@@ -12,11 +12,12 @@ namespace orvex::test {
 
 // An X server of the test's own (Xvfb) on the first free display number; DISPLAY names it while
 // the object lives. The server runs once the constructor returns and is stopped at the end.
+// Its one screen is as Xvfb's "-screen" option gives it (width x height x depth).
 // Make it before starting threads that read the environment.
 // Throws std::runtime_error when the server cannot be started.
 class VirtualXServer {
 public:
-    VirtualXServer();
+    explicit VirtualXServer(const std::string& screen = "640x480x24");
     ~VirtualXServer();
     VirtualXServer(const VirtualXServer&) = delete;
     VirtualXServer& operator=(const VirtualXServer&) = delete;

@@ -187,6 +187,83 @@ TEST_F(NotificationRulesTest, ClickingAListRowSelectsIt) {
     EXPECT_THAT(window_.notifications, ElementsAre("mouseenter list", "setfocus list", "itemselect list"));
 }
 
+// What an edit says at each "killfocus" about the user's changes since it took the focus; its
+// text is "0" (the program's) to begin with.
+struct EditLeftCase {
+    const char* name;
+    std::function<void(ScriptedUser&, WindowImplBase&)> act;
+    std::vector<bool> changedWhenLeft;
+};
+
+void PrintTo(const EditLeftCase& row, std::ostream* out) { *out << row.name; }
+
+class EditLeftTest : public NotificationRulesTest, public ::testing::WithParamInterface<EditLeftCase> {};
+
+TEST_P(EditLeftTest, TheEditKnowsWhetherTheUserChangedItsTextSinceItTookTheFocus) {
+    auto& edit = Get<Edit>("edit");
+    edit.SetText("0");
+    std::vector<bool> changedWhenLeft;
+    window_.onNotify = [&](const Notification& notification) {
+        if (notification.type == notify::kKillFocus && notification.sender == &edit) {
+            changedWhenLeft.push_back(edit.UserChangedText());
+        }
+    };
+    GetParam().act(user_, window_);
+    EXPECT_EQ(changedWhenLeft, GetParam().changedWhenLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditLeftTest,
+    ::testing::Values(
+        EditLeftCase{"PassedThrough",
+                     [](ScriptedUser& user, WindowImplBase& window) {
+                         user.Click(window, "edit");
+                         user.Click(window, "apply_btn");
+                     },
+                     {false}},
+        EditLeftCase{"Typed",
+                     [](ScriptedUser& user, WindowImplBase& window) {
+                         user.TypeText(window, "edit", "50");
+                         user.LeaveFocus(window);
+                     },
+                     {true}},
+        EditLeftCase{"TypedWhatItHeld",
+                     [](ScriptedUser& user, WindowImplBase& window) {
+                         user.TypeText(window, "edit", "0");
+                         user.LeaveFocus(window);
+                     },
+                     {false}},
+        EditLeftCase{"TypedAndTypedBack",
+                     [](ScriptedUser& user, WindowImplBase& window) {
+                         user.TypeText(window, "edit", "05");
+                         user.TypeText(window, "edit", "0");
+                         user.Click(window, "apply_btn");
+                     },
+                     {false}},
+        EditLeftCase{"TypedThenReturnThenLeft",
+                     [](ScriptedUser& user, WindowImplBase& window) {
+                         user.TypeText(window, "edit", "7");
+                         user.PressReturn(window, "edit");
+                         user.LeaveFocus(window);
+                     },
+                     {true}},
+        EditLeftCase{"ProgramChangedItWhileFocused",
+                     [](ScriptedUser& user, WindowImplBase& window) {
+                         user.Click(window, "edit");
+                         window.FindControl<Edit>("edit")->SetText("800");
+                         user.LeaveFocus(window);
+                     },
+                     {false}},
+        EditLeftCase{"ChangedOnceThenPassedThroughAgain",
+                     [](ScriptedUser& user, WindowImplBase& window) {
+                         user.TypeText(window, "edit", "50");
+                         user.LeaveFocus(window);
+                         user.Click(window, "edit");
+                         user.LeaveFocus(window);
+                     },
+                     {true, false}}),
+    [](const ::testing::TestParamInfo<EditLeftCase>& row) { return std::string(row.param.name); });
+
 struct UnreachableCase {
     const char* name;
     std::function<void(ScriptedUser&, WindowImplBase&)> act;

@@ -325,6 +325,22 @@ TEST_F(ButtonAssignmentTest, APositionPastTheLibrarysEndWritesNothing) {
     EXPECT_EQ(ApplyRequests(), 0);
 }
 
+// The focus passing through the loop count's edit leaves the count the button holds, even one
+// the edit would not take from the user.
+TEST_F(ButtonAssignmentTest, ALoopCountTheUserDidNotChangeIsKept) {
+    Button(5).assignment = kKindMacro;
+    Button(5).macroIndex = 0;
+    Button(5).macroRepeatMode = 0;
+    Button(5).macroLoopCount = 0;
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) {
+        EXPECT_EQ(user_.TextOf(dialog, "edit_loop_time"), "0");
+        user_.Click(dialog, "edit_loop_time");
+        user_.Click(dialog, "btn_ok");
+    });
+    Choose(6, "ms_1_select_macro");
+    EXPECT_EQ(Button(5).macroLoopCount, 0);
+}
+
 // When the editor closes, the buttons follow the library by name: an edited macro's events
 // reach its button, a deleted macro's button gets its factory function back.
 TEST_F(ButtonAssignmentTest, ButtonsFollowTheLibraryWhenTheMacroEditorCloses) {

@@ -244,6 +244,26 @@ INSTANTIATE_TEST_SUITE_P(Typed, DelayEditTest,
                          ::testing::Values(DelayCase{"5", 10}, DelayCase{"10", 10}, DelayCase{"11", 11},
                                            DelayCase{"65535", 65535}, DelayCase{"70000", 65535}, DelayCase{"x", 10}));
 
+// Pauses recorded as 0 ms: the focus passing through an action's delay edit keeps them and
+// saves nothing, and the name edit renames nothing.
+TEST_F(MacroEditorTest, EditsTheUserDidNotChangeStoreNothing) {
+    AddMacro(macros_, u"Tight", 4, 0);
+    std::string error;
+    ASSERT_TRUE(store_.SaveMacroLibrary(macros_, error)) << error;
+    CMS_1_Macro& editor = Reopen(3);
+    user_.PickRow(editor, "ms_1_macro_action_list", 1);
+    user_.Click(editor, "ms_1_macro_action_edit_check");
+    ASSERT_EQ(user_.TextOf(editor, "ms_1_macro_delay_edit"), "0");
+    user_.Click(editor, "ms_1_macro_delay_edit");
+    user_.Click(editor, "ms_1_macro_name_edit");
+    user_.PickRow(editor, "ms_1_macro_action_list", 0);
+
+    EXPECT_EQ(editor.WorkEvents()[1].delay, 0);
+    EXPECT_EQ(jobs_.Pending(), 0U) << "nothing to save";
+    EXPECT_EQ(Stored().At(3).events[1].delay, 0);
+    EXPECT_EQ(ReadTextField(Stored().At(3).name), u"Tight");
+}
+
 TEST_F(MacroEditorTest, TheLastActionsDelayIsFixed) {
     SelectMacro(0);
     SelectAction(3);
@@ -397,11 +417,20 @@ TEST_F(MacroRecordingTest, ClosingTheEditorStopsTheRecordingAndKeepsIt) {
     EXPECT_EQ(Stored().At(1).eventCount, 1);
 }
 
+// The refusal is said in a message box over the editor, as the profile names' is.
 TEST_F(MacroEditorTest, RenamingRefusesANameTakenInAnyCase) {
     SelectMacro(0);
     EXPECT_EQ(editor_.FindControl<toolkit::Edit>("ms_1_macro_name_edit")->MaxCharacters(), 23);
+    std::string refusal;
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) {
+        EXPECT_EQ(box.Owner(), &editor_);
+        refusal = user_.TextOf(box, "warning");
+        user_.Click(box, "btn_ok");
+    });
     user_.TypeText(editor_, "ms_1_macro_name_edit", "BURST");
     user_.LeaveFocus(editor_);
+    EXPECT_EQ(refusal, toolkit_.GetResources().Text("warn_name_3_text"));
+    EXPECT_EQ(screen_.PendingAnswers(), 0U);
     EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_name_edit"), "Combo");
     EXPECT_EQ(ReadTextField(Stored().At(0).name), u"Combo");
 

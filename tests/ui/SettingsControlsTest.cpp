@@ -293,6 +293,25 @@ TEST_F(SettingsControlsTest, ADpiEditKeepsOnlyDigitsWithTheCaretAtTheEnd) {
     EXPECT_EQ(Current().dpiValue[1], 8);
 }
 
+// The focus passing through the "0" of a disabled stage, by leaving it or by Enter, leaves the
+// whole profile as it was.
+TEST_F(SettingsControlsTest, AnEditTheUserDidNotChangeStoresNothing) {
+    ASSERT_EQ(Current().dpiValue[6], 0);
+    ASSERT_EQ(Current().dpiValue[7], 0);
+    const ProfileRecord before = Current();
+
+    user_.Click(window_, "ms_1_edit_dpi_7");
+    user_.Click(window_, "ms_1_edit_dpi_8");
+    user_.PressReturn(window_, "ms_1_edit_dpi_8");
+    user_.TypeText(window_, "ms_1_edit_dpi_3", Shown("ms_1_edit_dpi_3"));
+    user_.LeaveFocus(window_);
+
+    EXPECT_EQ(std::memcmp(&before, &Current(), sizeof(ProfileRecord)), 0);
+    EXPECT_EQ(Shown("ms_1_edit_dpi_7"), "0");
+    EXPECT_EQ(Shown("ms_1_edit_dpi_8"), "0");
+    EXPECT_EQ(ApplyRequests(), 0);
+}
+
 struct LightingCase {
     int effect;
     bool brightness;

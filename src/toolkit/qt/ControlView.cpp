@@ -5,6 +5,8 @@
 #include <QEnterEvent>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -164,6 +166,11 @@ bool ControlView::eventFilter(QObject* watched, QEvent* event) {
             ForwardFocusOut();
         }
         break;
+    case QEvent::MouseButtonPress:
+        // A press that reaches its widget after its button came up is dropped: a window ran
+        // modally while the press moved the focus (a message box of the edit it left) and took
+        // the release, which the widget would wait for, held down.
+        return !QGuiApplication::mouseButtons().testFlag(static_cast<QMouseEvent*>(event)->button());
     default:
         break;
     }

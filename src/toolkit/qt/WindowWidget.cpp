@@ -86,16 +86,13 @@ void WindowWidget::changeEvent(QEvent* event) {
     }
 }
 
-void WindowWidget::mousePressEvent(QMouseEvent* event) {
-    if (!Accepting() || event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    if (windowHandle() != nullptr) {
-        windowHandle()->startSystemMove();
-    }
-    event->accept();
-}
+// The presses that reach the window itself fell on parts that take no click of their own. What
+// the drag does not take is ignored, as QWidget does for a window that is no popup.
+void WindowWidget::mousePressEvent(QMouseEvent* event) { event->setAccepted(Accepting() && drag_.Press(*event)); }
+
+void WindowWidget::mouseMoveEvent(QMouseEvent* event) { event->setAccepted(Accepting() && drag_.Move(*event)); }
+
+void WindowWidget::mouseReleaseEvent(QMouseEvent* event) { event->setAccepted(Accepting() && drag_.Release(*event)); }
 
 void WindowWidget::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);

@@ -1,13 +1,14 @@
 #pragma once
 
 // WindowWidget: the top-level widget of a model window. It forwards what the user does to the
-// window as a whole: closing it (the window manager's close), dragging it (a press on a part
-// of the window that takes no click of its own starts a system move, as frameless windows
-// need), minimising or restoring it with the desktop, the pointer leaving it, and every key and
-// mouse button that reaches it (watched on its native window, which sees each press once, before
-// any widget).
+// window as a whole: closing it (the window manager's close), dragging it (by a part of the
+// window that takes no click of its own, as frameless windows need: WindowDrag), minimising or
+// restoring it with the desktop, the pointer leaving it, and every key and mouse button that
+// reaches it (watched on its native window, which sees each press once, before any widget).
 
 #include <QWidget>
+
+#include "toolkit/qt/WindowDrag.h"
 
 class QKeyEvent;
 class QWindow;
@@ -33,6 +34,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,6 +49,7 @@ private:
     WindowImplBase* window_;
     const ProgramChange& programChange_;
     QWindow* watchedWindow_ = nullptr;
+    WindowDrag drag_{*this};
 };
 
 }  // namespace orvex::toolkit::qt

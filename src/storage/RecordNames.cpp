@@ -70,7 +70,8 @@ bool IsFreeNameOf(std::u16string_view name, std::u16string_view base, std::size_
     const bool counts = !number.empty() && number.front() != u'0' &&
                         std::ranges::all_of(number, [](char16_t unit) { return unit >= u'0' && unit <= u'9'; });
     const std::size_t suffixUnits = name.size() - underscore;
-    return counts && SameNameIgnoringCase(name.substr(0, underscore), FitText(base, units - std::min(units, suffixUnits)));
+    return counts &&
+           SameNameIgnoringCase(name.substr(0, underscore), FitText(base, units - std::min(units, suffixUnits)));
 }
 
 }  // namespace orvex::storage

@@ -26,7 +26,8 @@ public:
     // Everything outlives the work posted; macroFiles saves the library (on the same worker);
     // texts words a refused import in the current language.
     ProfileFiles(ProfileSession& session, storage::ProfileList& profiles, storage::MacroLibrary& macros,
-                 storage::ProfileStore& profileStore, const MacroFiles& macroFiles, const toolkit::ResourceManager& texts);
+                 storage::ProfileStore& profileStore, const MacroFiles& macroFiles,
+                 const toolkit::ResourceManager& texts);
 
     // Writes a copy of profile to file; failed hears why that failed.
     void Export(const ProfileRecord& profile, std::filesystem::path file, FileWorkFailed failed) const;

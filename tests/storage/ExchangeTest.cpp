@@ -191,7 +191,8 @@ TEST_F(ExchangeTest, AFullLibraryTakesAProfileWhoseMacrosItHolds) {
     ProfileStore profileStore(dir_.path());
     MacroLibraryStore macroStore(dir_.path());
     std::string error;
-    const auto kept = KeepImportedProfile(std::move(game), {}, profiles_, macros_, {profileStore, macroStore, {}}, error);
+    const auto kept =
+        KeepImportedProfile(std::move(game), {}, profiles_, macros_, {profileStore, macroStore, {}}, error);
     ASSERT_TRUE(kept) << error;
     EXPECT_EQ(kept->macrosAdded, 0U);
     EXPECT_EQ(macros_.Size(), kMaxStoredMacros);

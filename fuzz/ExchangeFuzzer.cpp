@@ -1,11 +1,13 @@
 // The exchange imports: the input's first byte picks a profile or a macro file, the rest is the
-// file, imported into lists that already hold a record of the same name.
+// file, imported into lists that already hold a record of the same name. Only a file of exactly
+// one record is taken, and only a sound profile; anything else changes nothing.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "FuzzSupport.h"
+#include "device/model/ProfileChecks.h"
 #include "device/model/TextField.h"
 #include "storage/Exchange.h"
 #include "storage/ProfileStore.h"
@@ -24,11 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if ((data[0] & 1) == 0) {
         const auto imported = storage::ImportProfile(file, profiles, macros, error);
-        fuzz::Require(imported && imported->index == 1 && macros.Size() == imported->macrosAdded);
+        fuzz::Require(imported ? imported->index == 1 && macros.Size() == imported->macrosAdded &&
+                                     CheckProfile(profiles.At(1)).Sound()
+                               : profiles.Size() == 1 && macros.Empty() && !error.empty());
     } else {
         const auto first = storage::ImportMacro(file, macros, error);
         const auto second = storage::ImportMacro(file, macros, error);
-        fuzz::Require(first && second && !storage::SameNameIgnoringCase(storage::NameOf(macros.At(0)), storage::NameOf(macros.At(1))));
+        fuzz::Require(first ? second && !storage::SameNameIgnoringCase(storage::NameOf(macros.At(0)),
+                                                                      storage::NameOf(macros.At(1)))
+                            : !second && macros.Empty());
     }
     return 0;
 }

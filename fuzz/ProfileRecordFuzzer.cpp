@@ -1,5 +1,6 @@
-// A profile record as read from a file: the reports a full apply sends, `orvexctl show`'s
-// description and the settings page's refresh, for any bytes.
+// A profile record as read from a file: the reports a full apply sends (whose buttons always
+// keep a left click), `orvexctl show`'s description, the settings page's refresh, and the
+// mending of a damaged store's record, for any bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "ProfileDescription.h"
+#include "device/model/ProfileChecks.h"
 #include "device/model/RecordImage.h"
 #include "device/model/SettingsReports.h"
 #include "macros/KeyTranslation.h"
@@ -53,6 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Report& report : FullApplyReports(*profile)) {
         fuzz::Require(report.size() >= 3 && report[1] == report.size());
     }
+    const Report buttons = BuildButtonReport(*profile);
+    bool leftClick = false;
+    for (std::size_t entry = 0; entry < kLeftClickRuleButtons; ++entry) {
+        leftClick = leftClick || buttons[3 + 3 * entry] == 0x02;  // the left click's code
+    }
+    fuzz::Require(leftClick);
     const toolkit::LanguageTexts& texts = page.toolkit.GetResources().Language();
     const macros::TextLookup text = [&texts](std::string_view key) { return texts.Text(key); };
     const cli::UsageNamer nameOfUsage = [&text](std::uint8_t usage) {
@@ -60,5 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     cli::DescribeProfile(*profile, texts, nameOfUsage);
     ui::PageView(page.host, page.layout).ShowProfile(*profile);
+    MendProfile(*profile);
+    fuzz::Require(CheckProfile(*profile).Sound());
     return 0;
 }

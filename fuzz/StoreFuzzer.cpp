@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "device/model/ProfileChecks.h"
 #include "storage/MacroLibrary.h"
 #include "storage/ProfileStore.h"
 
@@ -31,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         storage::ProfileList profiles;
         store.LoadProfileStore(profiles, u"Profile");
         fuzz::Require(profiles.Current() != nullptr);
+        for (std::size_t position = 0; position < profiles.Size(); ++position) {
+            fuzz::Require(CheckProfile(profiles.At(position)).Sound());  // every record mended
+        }
     } else {
         fuzz::WriteFile(storage::StoreFolder(folder) / "macro.data", input);
         storage::MacroLibraryStore store(folder);

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
+#include "device/model/ProfileChecks.h"
 #include "device/model/RecordImage.h"
 #include "device/model/StoredValues.h"
 #include "device/model/TextField.h"
@@ -18,23 +22,102 @@ namespace {
 bool ClampCounts(MacroRecord& macro) { return ClampEventCount(macro); }
 bool ClampCounts(ProfileRecord& profile) { return ClampEventCounts(profile); }
 
-// The record in file: its first sizeof(Record) bytes, missing bytes zero, impossible event
-// counts put into range; nothing when the file cannot be read.
+// What a file of one record of each kind is called in messages.
+template <class Record>
+constexpr std::string_view kFileKind = "";
+template <>
+constexpr std::string_view kFileKind<MacroRecord> = "macro file";
+template <>
+constexpr std::string_view kFileKind<ProfileRecord> = "profile file";
+
+// A macro holds nothing an import refuses once its event count is in range.
+bool Refused(const MacroRecord& /*macro*/, const std::filesystem::path& /*file*/, ImportedFile& /*found*/,
+             std::string& /*error*/) {
+    return false;
+}
+
+// A profile is refused when it breaks the rules of CheckProfile; found.fault and error say how.
+bool Refused(const ProfileRecord& profile, const std::filesystem::path& file, ImportedFile& found,
+             std::string& error) {
+    const ProfileFindings findings = CheckProfile(profile);
+    if (!findings.outOfRange.empty()) {
+        found.fault = RecordFault::OutOfRange;
+        error = file.string() + ": damaged, or not a profile file of this program: values out of range: ";
+        for (std::size_t index = 0; index < findings.outOfRange.size(); ++index) {
+            error += (index == 0 ? "" : ", ") + Describe(findings.outOfRange[index]);
+        }
+    } else if (findings.leftClickMissing) {
+        found.fault = RecordFault::NoLeftClick;
+        error = file.string() + ": no button of the profile does a left click, so the mouse could not click with it";
+    }
+    return !findings.Sound();
+}
+
+// The record in file, impossible event counts put into range; nothing when the file cannot be
+// read, or is refused because it is not exactly one record long or holds what Refused refuses.
 template <class Record>
 std::unique_ptr<Record> ReadExchangeFile(const std::filesystem::path& file, ImportedFile& found, std::string& error) {
-    const auto bytes = ReadFileBytes(file, sizeof(Record), error);
+    const auto bytes = ReadFileBytes(file, sizeof(Record) + 1, error);
     if (!bytes) {
         return nullptr;
     }
+    if (bytes->size() != sizeof(Record)) {
+        found.fault = RecordFault::NotOneRecord;
+        const std::string whole = std::to_string(sizeof(Record));
+        const std::string held = bytes->size() > sizeof(Record) ? "more than " + whole : std::to_string(bytes->size());
+        error = file.string() + ": holds " + held + " bytes, but a " + std::string(kFileKind<Record>) +
+                " holds exactly " + whole + ": damaged, or not such a file";
+        return nullptr;
+    }
     auto record = std::make_unique<Record>();
-    found.shortFile = !ReadImage(*record, *bytes);
+    ReadImage(*record, *bytes);
     found.countsCorrected = ClampCounts(*record);
+    if (Refused(*record, file, found, error)) {
+        return nullptr;
+    }
     return record;
 }
 
-// Turns the macro of a button of an imported profile into a library macro under a free name,
-// which the button takes over together with the macro's library position.
-void AddButtonMacroToLibrary(ButtonSlot& slot, MacroLibrary& macros) {
+// The macros of a button and a library record are the same: the same events, event count and
+// loop count.
+bool SameMacro(const MacroRecord& macro, const ButtonSlot& slot) {
+    const auto events =
+        std::span(slot.macroEvents).first(std::min<std::size_t>(slot.macroEventCount, kMacroEventCapacity));
+    return macro.eventCount == slot.macroEventCount && macro.loopCount == slot.macroLoopCount &&
+           std::ranges::equal(events, std::span(macro.events).first(events.size()));
+}
+
+// The library macro a button of an imported profile links to instead of adding a copy (see
+// ImportProfile): one the same as the button's, named as the button's macro, or else named as a
+// free name made from it.
+std::optional<std::size_t> FindImportedMacro(const MacroLibrary& macros, const ButtonSlot& slot) {
+    const std::u16string name = ReadTextField(slot.macroName);
+    std::optional<std::size_t> suffixed;
+    for (std::size_t index = 0; index < macros.Size(); ++index) {
+        const MacroRecord& macro = macros.At(index);
+        if (!SameMacro(macro, slot)) {
+            continue;
+        }
+        const std::u16string stored = NameOf(macro);
+        if (SameNameIgnoringCase(stored, FitText(name, kNameCapacity<MacroRecord>))) {
+            return index;
+        }
+        if (!suffixed && IsFreeNameOf(stored, name, kNameCapacity<MacroRecord>)) {
+            suffixed = index;
+        }
+    }
+    return suffixed;
+}
+
+// Links a macro button of an imported profile to its library macro: the one FindImportedMacro
+// finds, or else a new one under a free name, made from the button's macro. The button takes
+// its name and position. True when a macro was added.
+bool LinkButtonMacro(ButtonSlot& slot, MacroLibrary& macros) {
+    if (const std::optional<std::size_t> found = FindImportedMacro(macros, slot)) {
+        slot.macroName = macros.At(*found).name;
+        slot.macroIndex = static_cast<std::int32_t>(*found);
+        return false;
+    }
     auto macro = std::make_unique<MacroRecord>();
     WriteTextField(macro->name, FreeName(macros, ReadTextField(slot.macroName)));
     slot.macroName = macro->name;
@@ -43,12 +126,7 @@ void AddButtonMacroToLibrary(ButtonSlot& slot, MacroLibrary& macros) {
     macro->events = slot.macroEvents;
     macros.Append(std::move(macro));
     slot.macroIndex = static_cast<std::int32_t>(macros.Size() - 1);
-}
-
-// The buttons of profile whose macros an import adds to the library.
-std::size_t MacroButtonCount(const ProfileRecord& profile) {
-    return static_cast<std::size_t>(std::count_if(profile.buttons.begin(), profile.buttons.begin() + kMouseButtonCount,
-                                                  [](const ButtonSlot& slot) { return slot.assignment == kKindMacro; }));
+    return true;
 }
 
 // Why an import into a store that holds as many records as it can be read back with is refused.
@@ -66,8 +144,7 @@ ImportedProfile AddImportedProfile(std::unique_ptr<ProfileRecord> profile, const
     ProfileRecord& added = profiles.Append(std::move(profile));
     imported.index = profiles.Size() - 1;
     for (std::size_t entry = 0; entry < kMouseButtonCount; ++entry) {
-        if (added.buttons[entry].assignment == kKindMacro) {
-            AddButtonMacroToLibrary(added.buttons[entry], macros);
+        if (added.buttons[entry].assignment == kKindMacro && LinkButtonMacro(added.buttons[entry], macros)) {
             ++imported.macrosAdded;
         }
     }
@@ -135,10 +212,6 @@ std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord
         error = FullError("profile store", kMaxStoredProfiles);
         return std::nullopt;
     }
-    if (macros.Size() + MacroButtonCount(*profile) > kMaxStoredMacros) {
-        error = FullError("macro library", kMaxStoredMacros);
-        return std::nullopt;
-    }
     const std::size_t profilesBefore = profiles.Size();
     const std::size_t macrosBefore = macros.Size();
     const std::size_t currentBefore = profiles.CurrentIndex();
@@ -154,6 +227,11 @@ std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord
             macros.TruncateTo(macrosBefore);
         });
     };
+    if (macros.Size() > kMaxStoredMacros) {
+        undo();
+        error = FullError("macro library", kMaxStoredMacros);
+        return std::nullopt;
+    }
     if (!stores.profileStore.SaveProfileStore(profiles, error, stores.guard)) {
         undo();
         return std::nullopt;

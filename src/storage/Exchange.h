@@ -16,6 +16,10 @@ namespace orvex::storage {
 
 // Exchange files carry one record image: a profile file ("*.pro") 32992 bytes, a macro file
 // ("*.macro") 240 bytes. Imports never overwrite: the record joins its list under a free name.
+// An import takes only a file that is exactly one record long and, for a profile, keeps the
+// rules of CheckProfile: every setting within its range and a left click on some button. Any
+// other file is damaged or not an exchange file, and taking it could leave the mouse unable to
+// click; it is refused and nothing changes.
 
 // Writes profile (as it is in memory) to file, atomically.
 bool ExportProfile(const ProfileRecord& profile, const std::filesystem::path& file, std::string& error);
@@ -23,10 +27,18 @@ bool ExportProfile(const ProfileRecord& profile, const std::filesystem::path& fi
 // Writes macro to file, atomically.
 bool ExportMacro(const MacroRecord& macro, const std::filesystem::path& file, std::string& error);
 
+// Why an import refused a file.
+enum class RecordFault {
+    None,
+    NotOneRecord,  // longer or shorter than one record
+    OutOfRange,    // a setting of the profile holds a value outside its range
+    NoLeftClick,   // no button of the profile does a left click
+};
+
 // How an imported file was found.
 struct ImportedFile {
-    bool shortFile = false;       // shorter than a record; the missing bytes read as zero
-    bool countsCorrected = false;  // damaged: impossible event counts were put into range
+    bool countsCorrected = false;           // damaged: impossible event counts were put into range
+    RecordFault fault = RecordFault::None;  // why the file was refused (ReadProfileFile, ReadMacroFile)
 };
 
 struct ImportedProfile : ImportedFile {
@@ -35,10 +47,14 @@ struct ImportedProfile : ImportedFile {
 };
 
 // Appends the profile of file to profiles under a free name and re-links its macro buttons:
-// every button 0..17 that holds a macro adds that macro to the library under a free name, and
-// the button takes that name and the new library position. Nothing changes when the file cannot
-// be read. Changes the lists only: the caller saves the library (when a macro was added) and
-// the store, and undoes the import when either save fails.
+// every button 0..17 that holds a macro links to the library macro an earlier import of that
+// macro made (or the one it was exported from), when the library holds one with the same
+// events, event count and loop count under the button's macro name or that name with a
+// free-name suffix ("Combo_2", ignoring case; the name itself first); otherwise it adds the
+// macro to the library under a free name. The button takes the library macro's name and
+// position. Nothing changes when the file cannot be read or is refused. Changes the lists only:
+// the caller saves the library (when a macro was added) and the store, and undoes the import
+// when either save fails.
 std::optional<ImportedProfile> ImportProfile(const std::filesystem::path& file, ProfileList& profiles,
                                              MacroLibrary& macros, std::string& error);
 
@@ -59,7 +75,8 @@ std::optional<ImportedMacro> ImportMacro(const std::filesystem::path& file, Macr
 
 // An import kept in the stores at once, all or nothing, as the window and orvexctl do it. The
 // file is read first (ReadProfileFile, ReadMacroFile: the record of the file, or nothing with
-// the reason in error), then the record joins its list and the files are saved
+// the reason in error, naming the file, and in found.fault when the file was refused for what
+// it holds), then the record joins its list and the files are saved
 // (KeepImportedProfile, KeepImportedMacro). When a save fails the lists are as they were before,
 // the files hold no trace of the import, and error says why.
 

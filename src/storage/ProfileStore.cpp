@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "device/model/ProfileChecks.h"
 #include "device/model/RecordImage.h"
 #include "device/model/StoredValues.h"
 #include "device/model/TextField.h"
@@ -19,7 +20,9 @@ StoreLoadReport ProfileStore::LoadProfileStore(ProfileList& profiles, std::u16st
         ReadImage(profiles.Header(), header);
         AppendRecordImages(profiles, records);
         for (std::size_t index = 0; index < profiles.Size(); ++index) {
-            if (ClampEventCounts(profiles.At(index))) {
+            ProfileRecord& profile = profiles.At(index);
+            const bool countsCut = ClampEventCounts(profile);
+            if (!MendProfile(profile).Sound() || countsCut) {
                 ++found.recordsCorrected;
             }
         }

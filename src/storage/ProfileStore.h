@@ -24,7 +24,10 @@ public:
     [[nodiscard]] const std::filesystem::path& Path() const { return file_.Path(); }
 
     // Fills profiles (empty) from the file. A damaged file keeps its complete records, an
-    // out-of-range current index becomes 0 and impossible event counts are put into range. A
+    // out-of-range current index becomes 0, impossible event counts are put into range and each
+    // record is mended to keep the rules of CheckProfile (MendProfile: values out of range take
+    // their factory values, and a profile without a left click gets it back on button 1); the
+    // report counts the records that changed as recordsCorrected. A
     // missing or unusable store gets a zero header and one default profile named after
     // addProfileText (the "add_profile_text" language text), and is saved at once; an
     // inaccessible one gets the same in memory only and is never saved.

@@ -64,4 +64,20 @@ std::u16string FreeName(std::u16string_view name, std::size_t units,
     }
 }
 
+bool IsFreeNameOf(std::u16string_view name, std::u16string_view base, std::size_t units) {
+    if (SameNameIgnoringCase(name, FitText(base, units))) {
+        return true;
+    }
+    const std::size_t underscore = name.rfind(u'_');
+    if (underscore == std::u16string_view::npos) {
+        return false;
+    }
+    const std::u16string_view number = name.substr(underscore + 1);
+    const bool counts = !number.empty() && number.front() != u'0' &&
+                        std::ranges::all_of(number, [](char16_t unit) { return unit >= u'0' && unit <= u'9'; });
+    const std::size_t suffixUnits = name.size() - underscore;
+    return counts &&
+           SameNameIgnoringCase(name.substr(0, underscore), FitText(base, units - std::min(units, suffixUnits)));
+}
+
 }  // namespace orvex::storage

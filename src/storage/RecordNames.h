@@ -33,6 +33,10 @@ bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b);
 std::u16string FreeName(std::u16string_view name, std::size_t units,
                         const std::function<bool(std::u16string_view)>& taken);
 
+// Whether name is one that FreeName(base, units, ...) can give: base itself or base with a
+// suffix "_1", "_2", ..., base cut as FreeName cuts it, compared ignoring case.
+bool IsFreeNameOf(std::u16string_view name, std::u16string_view base, std::size_t units);
+
 // Units a record's name can hold, leaving room for the terminator.
 template <class Record>
 inline constexpr std::size_t kNameCapacity = std::tuple_size_v<decltype(Record::name)> - 1;

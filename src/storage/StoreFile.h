@@ -36,7 +36,7 @@ struct StoreLoadReport {
     std::size_t recordsKept = 0;
     std::size_t bytesDropped = 0;        // bytes of the file left unused
     bool indexReset = false;             // the current-profile index was out of range and is now 0
-    std::size_t recordsCorrected = 0;    // records whose impossible values were put into range
+    std::size_t recordsCorrected = 0;    // records mended: impossible values put into range, rules restored
     std::filesystem::path originalCopy;  // where the damaged original is kept, when it was kept
     std::string error;                   // what failed (reading, keeping the original, saving); empty when nothing did
 };

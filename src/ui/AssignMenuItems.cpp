@@ -9,9 +9,6 @@
 namespace orvex::ui {
 namespace {
 
-// The buttons the left-click rule looks at.
-constexpr std::size_t kLeftClickRuleButtons = 16;
-
 constexpr std::array<AssignMenuItem, 52> kItems{{
     {"ms_1_button_off", 0},
     {"ms_1_click", 1},
@@ -76,15 +73,6 @@ std::uint8_t KindOfMenuItem(std::string_view itemName) {
     const auto found = std::ranges::find_if(
         kItems, [&upper](const AssignMenuItem& item) { return platform::ToUpperCase(item.name) == upper; });
     return found == kItems.end() ? kKindLeftClick : found->kind;
-}
-
-bool KeepsALeftClick(const ProfileRecord& profile, std::size_t button, std::uint8_t kind) {
-    for (std::size_t entry = 0; entry < kLeftClickRuleButtons; ++entry) {
-        if ((entry == button ? kind : profile.buttons[entry].assignment) == kKindLeftClick) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace orvex::ui

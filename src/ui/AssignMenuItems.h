@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "device/model/ProfileChecks.h"  // the menu's left-click rule, KeepsALeftClick
 #include "device/model/ProfileRecord.h"
 
 namespace orvex::ui {
@@ -21,9 +22,5 @@ std::span<const AssignMenuItem> AssignMenuItems();
 // The kind a menu item chooses, its name compared ignoring letter case; any other name chooses
 // the left click.
 std::uint8_t KindOfMenuItem(std::string_view itemName);
-
-// The rule that a mouse keeps a left click: whether buttons 0..15 of profile still hold one when
-// button (0-based) takes kind.
-bool KeepsALeftClick(const ProfileRecord& profile, std::size_t button, std::uint8_t kind);
 
 }  // namespace orvex::ui

@@ -3,11 +3,35 @@
 #include <utility>
 
 #include "platform/TextCase.h"
+#include "toolkit/ResourceManager.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
 #include "ui/MsgWnd.h"
 
 namespace orvex::ui {
+
+namespace {
+
+std::string_view RefusalKey(ExchangeFileKind kind, storage::RecordFault fault) {
+    switch (fault) {
+        case storage::RecordFault::OutOfRange: return "import_out_of_range_text";
+        case storage::RecordFault::NoLeftClick: return "import_no_left_click_text";
+        case storage::RecordFault::NotOneRecord:
+        case storage::RecordFault::None: break;
+    }
+    return kind.notOneRecordTextKey;
+}
+
+}  // namespace
+
+std::string ImportFailureText(const toolkit::ResourceManager& texts, ExchangeFileKind kind,
+                              const std::filesystem::path& file, const storage::ImportedFile& found,
+                              const std::string& error) {
+    if (found.fault == storage::RecordFault::None) {
+        return error;
+    }
+    return file.string() + ": " + texts.Text(RefusalKey(kind, found.fault));
+}
 
 ExchangeDialogs::ExchangeDialogs(toolkit::WindowImplBase& owner, ExchangeFileKind kind, std::filesystem::path startFolder)
     : owner_(owner), kind_(kind), startFolder_(std::move(startFolder)) {}

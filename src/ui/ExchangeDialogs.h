@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "storage/Exchange.h"
 #include "toolkit/FileDialog.h"
 
 namespace orvex::toolkit {
+class ResourceManager;
 class WindowImplBase;
 }
 
@@ -15,14 +17,23 @@ namespace orvex::ui {
 
 // A kind of exchange file as the file dialogs offer it: the language key of its filter's
 // description and its extension, which names the filter's patterns (in both letter cases) and
-// is given to a saved name typed without one.
+// is given to a saved name typed without one; and the language key that tells why a file that
+// is not exactly one record long was not imported.
 struct ExchangeFileKind {
     std::string_view filterTextKey;
     std::string_view extension;
+    std::string_view notOneRecordTextKey;
 };
 
-inline constexpr ExchangeFileKind kProfileFiles{"profile_file_text", "pro"};
-inline constexpr ExchangeFileKind kMacroFiles{"macro_file_text", "macro"};
+inline constexpr ExchangeFileKind kProfileFiles{"profile_file_text", "pro", "import_not_profile_text"};
+inline constexpr ExchangeFileKind kMacroFiles{"macro_file_text", "macro", "import_not_macro_text"};
+
+// Why an import of file did not happen, for ShowImportFailure: when the file was refused for
+// what it holds (found.fault), the file and the reason in the current language; otherwise error,
+// which says what could not be read or written.
+std::string ImportFailureText(const toolkit::ResourceManager& texts, ExchangeFileKind kind,
+                              const std::filesystem::path& file, const storage::ImportedFile& found,
+                              const std::string& error);
 
 // The dialogs of one kind of exchange file from a window: the system's file dialog (the front
 // end's) that picks the file to export to or import from, and the message box that tells the

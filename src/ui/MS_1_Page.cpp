@@ -96,9 +96,13 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     if (storage::SavesRefused(profileReport) || storage::SavesRefused(macroReport)) {
         ReportStoreProblem();
     }
-    macroFiles_ = std::make_unique<MacroFiles>(*macroStore_, FileWork(),
-                                               [this](const std::string& error) { ReportMacroSaveFailure(error); });
-    profileFiles_ = std::make_unique<ProfileFiles>(session_, profiles_, macros_, *profileStore_, *macroFiles_);
+    if (profileReport.recordsCorrected > 0) {
+        storeNotice_->ReportMendedProfiles(profileReport.originalCopy);
+    }
+    const toolkit::ResourceManager& texts = window_->GetToolkit().GetResources();
+    macroFiles_ = std::make_unique<MacroFiles>(
+        *macroStore_, FileWork(), [this](const std::string& error) { ReportMacroSaveFailure(error); }, texts);
+    profileFiles_ = std::make_unique<ProfileFiles>(session_, profiles_, macros_, *profileStore_, *macroFiles_, texts);
     profileList_ = std::make_unique<ProfileListControls>(*window_, session_, profiles_, *profileFiles_, *programs_,
                                                          [this] { RefreshPage(); }, [this] { controls_->RequestApply(); });
     profileList_->ListProfiles();

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "storage/Exchange.h"
+#include "ui/ExchangeDialogs.h"
 
 namespace orvex::ui {
 
 MacroFiles::MacroFiles(storage::MacroLibraryStore& store, FileWorker worker,
-                       std::function<void(const std::string&)> saveFailed)
-    : store_(store), worker_(worker), saveFailed_(std::move(saveFailed)) {}
+                       std::function<void(const std::string&)> saveFailed, const toolkit::ResourceManager& texts)
+    : store_(store), worker_(worker), saveFailed_(std::move(saveFailed)), texts_(texts) {}
 
 void MacroFiles::Save(const storage::MacroLibrary& macros) const {
     worker_.jobs.Post([&store = store_, saveFailed = saveFailed_, image = storage::MacroLibraryImage(macros)]() mutable {
@@ -39,9 +40,9 @@ void MacroFiles::Import(std::filesystem::path file, storage::MacroLibrary& macro
         std::shared_ptr<const MacroRecord> macro = storage::ReadMacroFile(file, found, error);
         const bool kept = macro != nullptr &&
                           storage::KeepImportedMacro(std::make_unique<MacroRecord>(*macro), found, *trial, store_, error);
-        worker_.results.Post([this, &macros, kept, macro, found, error, taken, failed] {
+        worker_.results.Post([this, &macros, kept, file, macro, found, error, taken, failed] {
             if (!kept) {
-                failed(error);
+                failed(ImportFailureText(texts_, kMacroFiles, file, found, error));
                 return;
             }
             storage::AddImportedMacro(std::make_unique<MacroRecord>(*macro), found, macros);

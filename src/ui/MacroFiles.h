@@ -8,6 +8,10 @@
 #include "storage/MacroLibrary.h"
 #include "ui/FileWorker.h"
 
+namespace orvex::toolkit {
+class ResourceManager;
+}
+
 namespace orvex::ui {
 
 // The macro library's disk work, done by the file worker so that the window never waits for the
@@ -17,9 +21,10 @@ namespace orvex::ui {
 // from being overtaken by an earlier one.
 class MacroFiles {
 public:
-    // store outlives the work posted; saveFailed is told on the file worker's thread why a save
-    // failed.
-    MacroFiles(storage::MacroLibraryStore& store, FileWorker worker, std::function<void(const std::string&)> saveFailed);
+    // store and texts outlive the work posted; saveFailed is told on the file worker's thread why
+    // a save failed; texts words a refused import in the current language.
+    MacroFiles(storage::MacroLibraryStore& store, FileWorker worker, std::function<void(const std::string&)> saveFailed,
+               const toolkit::ResourceManager& texts);
 
     // Has macros written as they are now.
     void Save(const storage::MacroLibrary& macros) const;
@@ -31,7 +36,8 @@ public:
     // nothing (storage::KeepImportedMacro). Once the file keeps it, the macro joins macros (which
     // outlives the import) under a free name, the library is saved again from macros, so that
     // changes made meanwhile stay too, and taken runs (the macro is the library's last);
-    // otherwise failed hears why and nothing changed. Both run on the user-interface thread.
+    // otherwise failed hears why (a refused file in the user's words: ImportFailureText) and
+    // nothing changed. Both run on the user-interface thread.
     void Import(std::filesystem::path file, storage::MacroLibrary& macros, std::function<void()> taken,
                 FileWorkFailed failed) const;
 
@@ -42,6 +48,7 @@ private:
     storage::MacroLibraryStore& store_;
     FileWorker worker_;
     std::function<void(const std::string&)> saveFailed_;
+    const toolkit::ResourceManager& texts_;
 };
 
 }  // namespace orvex::ui

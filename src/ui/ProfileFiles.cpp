@@ -4,11 +4,19 @@
 #include <string>
 #include <utility>
 
+#include "ui/ExchangeDialogs.h"
+
 namespace orvex::ui {
 
 ProfileFiles::ProfileFiles(ProfileSession& session, storage::ProfileList& profiles, storage::MacroLibrary& macros,
-                           storage::ProfileStore& profileStore, const MacroFiles& macroFiles)
-    : session_(session), profiles_(profiles), macros_(macros), profileStore_(profileStore), macroFiles_(macroFiles) {}
+                           storage::ProfileStore& profileStore, const MacroFiles& macroFiles,
+                           const toolkit::ResourceManager& texts)
+    : session_(session),
+      profiles_(profiles),
+      macros_(macros),
+      profileStore_(profileStore),
+      macroFiles_(macroFiles),
+      texts_(texts) {}
 
 void ProfileFiles::Export(const ProfileRecord& profile, std::filesystem::path file, FileWorkFailed failed) const {
     PostFileWrite(
@@ -42,9 +50,9 @@ void ProfileFiles::Import(std::filesystem::path file, std::function<void(const s
                                                 *trialMacros, stores, error)
                        .has_value();
         }
-        macroFiles_.Worker().results.Post([this, kept, profile, found, error, taken, failed] {
+        macroFiles_.Worker().results.Post([this, kept, file, profile, found, error, taken, failed] {
             if (!kept) {
-                failed(error);
+                failed(ImportFailureText(texts_, kProfileFiles, file, found, error));
                 return;
             }
             storage::ImportedProfile imported;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "toolkit/ResourceManager.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
 #include "ui/MsgWnd.h"
@@ -9,7 +10,8 @@
 namespace orvex::ui {
 namespace {
 
-constexpr platform::MessageId kShowNotice = 1;
+constexpr platform::MessageId kShowNotSaved = 1;
+constexpr platform::MessageId kShowMendedProfiles = 2;
 
 }  // namespace
 
@@ -26,17 +28,35 @@ void StoreProblemNotice::Report(const std::filesystem::path& folder) {
         const std::lock_guard lock(mutex_);
         folder_ = folder;
     }
-    handle_->PostMessage(kShowNotice);
+    handle_->PostMessage(kShowNotSaved);
 }
 
-void StoreProblemNotice::OnMessage(const platform::Message& /*message*/) {
+void StoreProblemNotice::ReportMendedProfiles(const std::filesystem::path& keptOriginal) {
+    {
+        const std::lock_guard lock(mutex_);
+        keptOriginal_ = keptOriginal;
+    }
+    handle_->PostMessage(kShowMendedProfiles);
+}
+
+void StoreProblemNotice::OnMessage(const platform::Message& message) {
     std::filesystem::path folder;
+    std::filesystem::path keptOriginal;
     {
         const std::lock_guard lock(mutex_);
         folder = folder_;
+        keptOriginal = keptOriginal_;
     }
-    const std::string& text = mainWindow_.GetToolkit().GetResources().Text("store_not_saved_text");
-    ShowWarningText(mainWindow_, text + " " + folder.string());
+    const toolkit::ResourceManager& texts = mainWindow_.GetToolkit().GetResources();
+    if (message.id == kShowNotSaved) {
+        ShowWarningText(mainWindow_, texts.Text("store_not_saved_text") + " " + folder.string());
+        return;
+    }
+    std::string text = texts.Text("profiles_mended_text");
+    if (!keptOriginal.empty()) {
+        text += "\n" + texts.Text("damaged_store_kept_text") + " " + keptOriginal.string();
+    }
+    ShowWarningText(mainWindow_, text);
 }
 
 }  // namespace orvex::ui

@@ -13,10 +13,12 @@ class WindowImplBase;
 
 namespace orvex::ui {
 
-// Tells the user, once per session, that the profiles or macros cannot be saved, with the
-// folder to check: a damaged store whose copy could not be kept, or one that could not be read,
-// refuses every save, and the user must learn that changes are not kept. Report may be called
-// on any thread (saves run on the apply worker); the box opens on the user-interface thread.
+// Tells the user what became of the stores where that is not what they left: once per session
+// that the profiles or macros cannot be saved, with the folder to check (a damaged store whose
+// copy could not be kept, or one that could not be read, refuses every save, and the user must
+// learn that changes are not kept); and that profiles of a damaged store were mended. Both may
+// be called on any thread (saves run on the apply worker); the boxes open on the user-interface
+// thread.
 class StoreProblemNotice final : private platform::MessageSink {
 public:
     // mainWindow owns the box and outlives this object.
@@ -29,6 +31,11 @@ public:
     // A save of a store in folder failed or will be refused; only the first report is shown.
     void Report(const std::filesystem::path& folder);
 
+    // The profile store was damaged and some of its profiles were mended as it was loaded
+    // (values out of range set to their factory values, a missing left click given back to
+    // button 1); keptOriginal is where the damaged file was copied, empty when it could not be.
+    void ReportMendedProfiles(const std::filesystem::path& keptOriginal);
+
 private:
     void OnMessage(const platform::Message& message) override;
     void OnTimer(platform::TimerId /*id*/) override {}
@@ -37,7 +44,8 @@ private:
     std::shared_ptr<platform::WindowHandle> handle_;
     std::atomic<bool> reported_ = false;
     std::mutex mutex_;
-    std::filesystem::path folder_;  // of the first report
+    std::filesystem::path folder_;        // of the first report
+    std::filesystem::path keptOriginal_;  // of the mended profiles' store
 };
 
 }  // namespace orvex::ui

@@ -26,6 +26,7 @@
 #include "sim/bluez/MockBluez.h"
 #include "storage/ProfileStore.h"
 #include "support/PrivateSystemBus.h"
+#include "support/Profiles.h"
 #include "support/ShippedToolkit.h"
 #include "support/TempDir.h"
 #include "support/XkbLayouts.h"
@@ -825,6 +826,61 @@ TEST_F(MainWindowBluetoothTest, AnUnconfirmedChangeIsShownAndSentAgainWithTheNex
     const auto writes = stack_->Writes();
     ASSERT_EQ(writes.size(), 5U);
     EXPECT_EQ(writes.back().value, BuildLightingReport(*window_->Page().CurrentProfile()));
+}
+
+// Whatever the user imports, no report reaches the mouse that leaves it without a left click: a
+// stored profile that lost its left click is mended (and the user told) before the first apply,
+// and files that are not one whole, sound profile are refused with a message, join nothing and
+// send nothing.
+TEST_F(MainWindowBluetoothTest, NoReportThatReachesTheMouseLeavesItWithoutALeftClick) {
+    {
+        storage::ProfileList profiles;
+        test::TurnEveryButtonOff(storage::CreateDefaultProfile(profiles, u"Game"));
+        std::string error;
+        ASSERT_TRUE(storage::ProfileStore(data_.path()).SaveProfileStore(profiles, error)) << error;
+    }
+    std::vector<std::string> messages;
+    const auto readMessage = [&] {
+        screen_.AnswerNextModal([&](WindowImplBase& box) {
+            messages.push_back(user_.TextOf(box, "warning"));
+            user_.Click(box, "btn_ok");
+        });
+    };
+    readMessage();
+    StartWithMouse(true);
+    window_->Show();
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
+    ASSERT_TRUE(RunPendingUntil([&] { return Registered(); }));
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0].rfind(toolkit_.GetResources().Text("profiles_mended_text"), 0), 0U) << messages[0];
+
+    auto noLeftClick = test::DefaultProfile();
+    test::TurnEveryButtonOff(*noLeftClick);
+    for (const std::string& content : {test::RandomBytes(100), test::RandomBytes(sizeof(ProfileRecord)),
+                                       test::ProfileFileBytes(*noLeftClick)}) {
+        const std::filesystem::path file = data_ / "imported.pro";
+        std::ofstream(file, std::ios::binary) << content;
+        const std::size_t shown = messages.size();
+        readMessage();
+        screen_.AnswerNextFileDialog([file](const toolkit::FileDialogRequest&) { return file; });
+        user_.Click(*window_, "ms_1_profile_import_btn");
+        ASSERT_TRUE(RunPendingUntil([&] { return messages.size() > shown; }));
+        EXPECT_EQ(messages.back().find(toolkit_.GetResources().Text("import_failed_text")), 0U) << messages.back();
+    }
+    EXPECT_EQ(window_->Page().Profiles().Size(), 1U);
+
+    Post(ui::kApplyRequestMessage);
+    const toolkit::Control& ring = ControlNamed("apply_ring");
+    ASSERT_TRUE(RunPendingUntil([&] { return stack_->Writes().size() == 4 && !ring.IsVisible(); }))
+        << "0C, 04, 05 and 08, and the apply is over";
+    const auto writes = stack_->Writes();
+    const auto buttons = std::find_if(writes.begin(), writes.end(), [](const auto& write) {
+        return HasCommand(write.value, ReportCommand::Buttons);
+    });
+    ASSERT_NE(buttons, writes.end());
+    EXPECT_EQ(std::vector<std::uint8_t>(buttons->value.begin() + 3, buttons->value.begin() + 6),
+              (std::vector<std::uint8_t>{0x02, 0x00, 0x00}))
+        << "button 1 does the left click";
 }
 
 // Names are compared in upper case; only a name with both identifiers counts, and a removal

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "device/model/SettingsReports.h"
+#include "support/Hex.h"
 #include "support/Profiles.h"
 
 namespace orvex {
@@ -254,6 +255,15 @@ TEST_F(ApplyEngineTest, AFullApplyRequestedDuringTheSendStaysPending) {
     engine_.ApplyChanges();
     EXPECT_EQ(Sends().front(), "send 0C");
     EXPECT_FALSE(session_.Lock().FullApplyPending());
+}
+
+// However a profile without a left click came to be current, the mouse keeps one: the button
+// report it is sent gives button 1 its factory left click.
+TEST_F(ApplyEngineTest, NoButtonReportSentLeavesTheMouseWithoutALeftClick) {
+    Edit(test::TurnEveryButtonOff);
+    engine_.ApplyChanges();
+    ASSERT_THAT(Sends(), ElementsAre("send 08"));
+    EXPECT_EQ(Report(sink_.sent[0].begin() + 3, sink_.sent[0].begin() + 9), test::HexBytes("02 00 00 01 00 00"));
 }
 
 TEST_F(ApplyEngineTest, WithoutACurrentProfileNothingIsSentOrSaved) {

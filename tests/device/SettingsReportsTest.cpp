@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -213,6 +214,7 @@ TEST(SettingsReports, PollingRateCodes) {
 
 TEST(SettingsReports, ButtonKinds) {
     auto profile = DefaultProfile();
+    profile->buttons[8].assignment = kKindLeftClick;  // the left click button 1 gives up
     profile->buttons[0].assignment = kKindShortcut;
     profile->buttons[0].shortcutModifiers = 0x05;
     profile->buttons[0].shortcutKey = 0x04;
@@ -247,12 +249,60 @@ TEST(SettingsReports, EveryAssignmentKindSendsTheBytesOfItsRow) {
             continue;
         }
         auto profile = DefaultProfile();
+        profile->buttons[1].assignment = kKindLeftClick;  // a left click while button 1 takes other kinds
         const std::size_t entry = static_cast<std::size_t>(kind) % kMouseButtonCount;
         profile->buttons[entry].assignment = static_cast<std::uint8_t>(kind);
         const Report report = BuildButtonReport(*profile);
         const auto first = report.begin() + static_cast<std::ptrdiff_t>(3 + 3 * entry);
         const auto row = rows.find(kind);
         EXPECT_EQ(Report(first, first + 3), HexBytes(row == rows.end() ? "00 00 00" : row->second)) << "kind " << kind;
+    }
+}
+
+struct LeftClickCase {
+    const char* name;
+    std::function<void(ProfileRecord&)> edit;
+    std::string_view report;
+};
+
+// Whatever the profile holds, the mouse is never sent buttons without a left click: button 1 then
+// goes out with its factory left click. A left click on button 17 or 18 (the wheel's tilt) does
+// not count.
+TEST(SettingsReports, AButtonReportAlwaysCarriesALeftClick) {
+    constexpr std::string_view kFactory =
+        "08 3B 01 02 00 00 03 00 00 04 00 00 08 00 00 0E 00 00 0F 00 00 06 00 00 05 00 00 10 00 09 "
+        "01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 0A 00 00 09 00 00 00 6C";
+    const LeftClickCase cases[] = {
+        {"button 1 off", [](ProfileRecord& p) { p.buttons[0].assignment = kKindButtonOff; }, kFactory},
+        {"every button off", test::TurnEveryButtonOff,
+         "08 3B 01 02 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 "
+         "01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 00 13"},
+        {"button 1 a key combination",
+         [](ProfileRecord& p) {
+             p.buttons[0].assignment = kKindShortcut;
+             p.buttons[0].shortcutModifiers = kModifierCtrl;
+             p.buttons[0].shortcutKey = 0x04;
+         },
+         kFactory},
+        {"left click only on button 17",
+         [](ProfileRecord& p) {
+             p.buttons[0].assignment = kKindButtonOff;
+             p.buttons[16].assignment = kKindLeftClick;
+         },
+         "08 3B 01 02 00 00 03 00 00 04 00 00 08 00 00 0E 00 00 0F 00 00 06 00 00 05 00 00 10 00 09 "
+         "01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 02 00 00 09 00 00 00 64"},
+        {"left click on button 2 instead",
+         [](ProfileRecord& p) {
+             p.buttons[0].assignment = kKindButtonOff;
+             p.buttons[1].assignment = kKindLeftClick;
+         },
+         "08 3B 01 01 00 00 02 00 00 04 00 00 08 00 00 0E 00 00 0F 00 00 06 00 00 05 00 00 10 00 09 "
+         "01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 01 00 00 0A 00 00 09 00 00 00 6A"},
+    };
+    for (const LeftClickCase& c : cases) {
+        auto profile = DefaultProfile();
+        c.edit(*profile);
+        EXPECT_EQ(BuildButtonReport(*profile), HexBytes(c.report)) << c.name;
     }
 }
 

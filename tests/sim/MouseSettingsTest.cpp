@@ -49,18 +49,21 @@ TEST(MouseSettings, MacroReportIsKeptUnderItsButton) {
 
 // The program's encoder against the mouse's own reading of the protocol: profiles that between
 // them use every assignment kind, every lighting effect, stage values across the sensor's ranges
-// and long macros, sent in full, leave the mouse holding what it expects of each profile.
+// and long macros, sent in full, leave the mouse holding what it expects of each profile. Button
+// 1 keeps its left click, which the encoder would otherwise give back to it; buttons 2 to 18 take
+// the kinds in turn.
 TEST(MouseSettings, EveryFullApplyReadsBackAsTheProfile) {
     const std::int32_t stageValues[] = {1, 6, 7, 100, 101, 199, 200, 201, 220, 221, 300, 301, 302, 340, 0, 17};
-    for (int first = 0; first < 256; first += static_cast<int>(kMouseButtonCount)) {
+    constexpr int kKindsEach = static_cast<int>(kMouseButtonCount) - 1;
+    for (int first = 0; first < 256; first += kKindsEach) {
         auto profile = DefaultProfile();
-        const int index = first / static_cast<int>(kMouseButtonCount);
-        for (std::size_t entry = 0; entry < kMouseButtonCount; ++entry) {
-            profile->buttons[entry].assignment = static_cast<std::uint8_t>((first + static_cast<int>(entry)) % 256);
+        const int index = first / kKindsEach;
+        for (std::size_t entry = 1; entry < kMouseButtonCount; ++entry) {
+            profile->buttons[entry].assignment = static_cast<std::uint8_t>((first + static_cast<int>(entry) - 1) % 256);
             profile->buttons[entry].shortcutModifiers = 0x05;
             profile->buttons[entry].shortcutKey = static_cast<std::uint8_t>(entry + 4);
         }
-        test::AssignMacro(*profile, 1 + index % 18, {{0x04, kActionPressed, 1271}, {0x05, kActionReleased, 0}});
+        test::AssignMacro(*profile, 2 + index % kKindsEach, {{0x04, kActionPressed, 1271}, {0x05, kActionReleased, 0}});
         profile->lightMode = index;
         profile->brightness = 3;
         profile->breathSpeed = index % 9;

@@ -15,6 +15,7 @@
 #include "storage/RecordNames.h"
 #include "storage/StoreFile.h"
 #include "storage/StoreTestSupport.h"
+#include "support/Profiles.h"
 #include "support/TempDir.h"
 
 namespace orvex::storage {
@@ -70,7 +71,7 @@ TEST_F(ExchangeTest, ExportingAndImportingAProfileAddsACopyWithItsMacrosRelinked
 
     EXPECT_EQ(imported->index, 1u);
     EXPECT_EQ(imported->macrosAdded, 2u);
-    EXPECT_FALSE(imported->shortFile);
+    EXPECT_FALSE(imported->countsCorrected);
     ASSERT_EQ(macros_.Size(), 3u);
     const MacroRecord& fast = macros_.At(1);
     EXPECT_EQ(NameOf(fast), u"Fast_1");
@@ -89,6 +90,112 @@ TEST_F(ExchangeTest, ExportingAndImportingAProfileAddsACopyWithItsMacrosRelinked
     expected->buttons[5].macroIndex = 2;
     EXPECT_EQ(NameOf(copy), u"Game_1");
     EXPECT_EQ(std::memcmp(expected.get(), &copy, sizeof(ProfileRecord)), 0);
+}
+
+// Importing the same profile file again adds no copies of its macros: each macro button links
+// to the macro the first import added, and a button whose macro appears twice adds it once.
+TEST_F(ExchangeTest, ReimportingAProfileLinksItsButtonsToTheMacrosTheFirstImportAdded) {
+    auto game = test::NamedProfile(u"Game");
+    AssignMacro(*game, 2, u"Combo", 4, 3);
+    AssignMacro(*game, 5, u"Combo", 4, 3);
+    AssignMacro(*game, 8, u"Dash", 2, 1);
+    std::string error;
+    ASSERT_TRUE(ExportProfile(*game, File("game.pro"), error)) << error;
+
+    const auto first = ImportProfile(File("game.pro"), profiles_, macros_, error);
+    const auto second = ImportProfile(File("game.pro"), profiles_, macros_, error);
+    ASSERT_TRUE(first && second) << error;
+
+    EXPECT_EQ(first->macrosAdded, 2U);
+    EXPECT_EQ(second->macrosAdded, 0U);
+    ASSERT_EQ(macros_.Size(), 2U);
+    EXPECT_EQ(NameOf(macros_.At(0)), u"Combo");
+    EXPECT_EQ(NameOf(macros_.At(1)), u"Dash");
+    for (const std::size_t index : {first->index, second->index}) {
+        const ProfileRecord& imported = profiles_.At(index);
+        EXPECT_EQ(ReadTextField(imported.buttons[2].macroName), u"Combo");
+        EXPECT_EQ(imported.buttons[2].macroIndex, 0);
+        EXPECT_EQ(imported.buttons[5].macroIndex, 0);
+        EXPECT_EQ(ReadTextField(imported.buttons[8].macroName), u"Dash");
+        EXPECT_EQ(imported.buttons[8].macroIndex, 1);
+    }
+}
+
+// The library macro a button's macro would become: its name, loop count, event count and events.
+std::unique_ptr<MacroRecord> LibraryCopy(const ButtonSlot& slot, std::u16string_view name) {
+    auto macro = std::make_unique<MacroRecord>();
+    WriteTextField(macro->name, name);
+    macro->loopCount = slot.macroLoopCount;
+    macro->eventCount = slot.macroEventCount;
+    macro->events = slot.macroEvents;
+    return macro;
+}
+
+struct StoredMacro {
+    std::u16string name;
+    std::function<void(MacroRecord&)> change;
+};
+
+struct MacroLinkCase {
+    const char* name;
+    std::vector<StoredMacro> library;
+    std::u16string linkedName;
+    std::int32_t linkedIndex;
+};
+
+// A button of an imported profile links to a library macro only when its events, event count and
+// loop count are the same and its name is the button's macro name or a free name made from it
+// (the name itself first); otherwise its macro joins the library under a free name.
+TEST_F(ExchangeTest, AnImportedMacroButtonLinksOnlyToTheSameMacroUnderItsNameOrAFreeNameOfIt) {
+    const auto same = [](MacroRecord&) {};
+    const MacroLinkCase cases[] = {
+        {"same macro, same name", {{u"Combo", same}}, u"Combo", 0},
+        {"free name in another letter case", {{u"Other", same}, {u"combo_2", same}}, u"combo_2", 1},
+        {"the name itself before a free name", {{u"Combo_1", same}, {u"Combo", same}}, u"Combo", 1},
+        {"stale events past the count do not matter",
+         {{u"Combo", [](MacroRecord& m) { m.events[30] = {9, kActionPressed, 9}; }}}, u"Combo", 0},
+        {"other events", {{u"Combo", [](MacroRecord& m) { m.events[1].delay += 1; }}}, u"Combo_1", 1},
+        {"other event count", {{u"Combo", [](MacroRecord& m) { m.eventCount = 3; }}}, u"Combo_1", 1},
+        {"other loop count", {{u"Combo", [](MacroRecord& m) { m.loopCount = 1; }}}, u"Combo_1", 1},
+        {"same macro under another name", {{u"Dash", same}}, u"Combo", 1},
+        {"a name that is no free name of it", {{u"Combo_x", same}}, u"Combo", 1},
+    };
+    for (const MacroLinkCase& c : cases) {
+        auto game = test::NamedProfile(u"Game");
+        AssignMacro(*game, 3, u"Combo", 4, 3);
+        MacroLibrary macros;
+        for (const StoredMacro& stored : c.library) {
+            auto macro = LibraryCopy(game->buttons[3], stored.name);
+            stored.change(*macro);
+            macros.Append(std::move(macro));
+        }
+        ProfileList profiles;
+        const ImportedProfile imported = AddImportedProfile(std::move(game), {}, profiles, macros);
+        const ButtonSlot& slot = profiles.At(imported.index).buttons[3];
+        EXPECT_EQ(ReadTextField(slot.macroName), c.linkedName) << c.name;
+        EXPECT_EQ(slot.macroIndex, c.linkedIndex) << c.name;
+        const bool added = static_cast<std::size_t>(c.linkedIndex) == c.library.size();
+        EXPECT_EQ(imported.macrosAdded, added ? 1U : 0U) << c.name;
+        EXPECT_EQ(macros.Size(), c.library.size() + imported.macrosAdded) << c.name;
+    }
+}
+
+// A library that can take no more macros still takes a profile whose macros it already holds.
+TEST_F(ExchangeTest, AFullLibraryTakesAProfileWhoseMacrosItHolds) {
+    auto game = test::NamedProfile(u"Game");
+    AssignMacro(*game, 3, u"Combo", 4, 3);
+    for (std::size_t count = 0; count + 1 < kMaxStoredMacros; ++count) {
+        macros_.Append(NamedMacro(u"M"));
+    }
+    macros_.Append(LibraryCopy(game->buttons[3], u"Combo"));
+    ProfileStore profileStore(dir_.path());
+    MacroLibraryStore macroStore(dir_.path());
+    std::string error;
+    const auto kept =
+        KeepImportedProfile(std::move(game), {}, profiles_, macros_, {profileStore, macroStore, {}}, error);
+    ASSERT_TRUE(kept) << error;
+    EXPECT_EQ(kept->macrosAdded, 0U);
+    EXPECT_EQ(macros_.Size(), kMaxStoredMacros);
 }
 
 TEST_F(ExchangeTest, ImportingAProfileWithoutMacrosAddsNoMacro) {
@@ -117,37 +224,90 @@ TEST_F(ExchangeTest, ImportedMacrosGetFreeNamesIgnoringCase) {
     EXPECT_EQ(names, (std::vector<std::u16string>{u"M_1", u"M_2", u"M_3", u"FAST_1"}));
 }
 
-TEST_F(ExchangeTest, ShortFilesReadAsZeroAndUnterminatedNamesAreCut) {
-    auto profile = test::NamedProfile(u"Short");
-    const auto image = ImageOf(*profile);
-    WriteBytes(File("short.pro"), image.first(2400));
+TEST_F(ExchangeTest, UnterminatedNamesAreCut) {
     auto unterminated = test::NamedProfile(u"");
     unterminated->name.fill(u'N');
     WriteBytes(File("long-name.pro"), ImageOf(*unterminated));
+    MacroRecord macro;
+    macro.name.fill(u'M');
+    WriteBytes(File("long-name.macro"), ImageOf(macro));
     std::string error;
-
-    const auto shortProfile = ImportProfile(File("short.pro"), profiles_, macros_, error);
-    ASSERT_TRUE(shortProfile) << error;
-    EXPECT_TRUE(shortProfile->shortFile);
-    const Bytes loaded(ImageOf(profiles_.At(shortProfile->index)).begin(), ImageOf(profiles_.At(shortProfile->index)).end());
-    EXPECT_EQ(Bytes(loaded.begin(), loaded.begin() + 2400), Bytes(image.begin(), image.begin() + 2400));
-    EXPECT_EQ(Bytes(loaded.begin() + 2400, loaded.end()), Bytes(sizeof(ProfileRecord) - 2400, std::byte{0}));
 
     const auto longName = ImportProfile(File("long-name.pro"), profiles_, macros_, error);
     ASSERT_TRUE(longName) << error;
     EXPECT_EQ(NameOf(profiles_.At(longName->index)), std::u16string(99, u'N'));
-
-    MacroRecord macro;
-    macro.name.fill(u'M');
-    WriteBytes(File("long-name.macro"), ImageOf(macro));
-    WriteBytes(File("short.macro"), ImageOf(*NamedMacro(u"Tiny")).first(10));
     const auto longMacro = ImportMacro(File("long-name.macro"), macros_, error);
-    const auto shortMacro = ImportMacro(File("short.macro"), macros_, error);
-    ASSERT_TRUE(longMacro && shortMacro) << error;
+    ASSERT_TRUE(longMacro) << error;
     EXPECT_EQ(NameOf(macros_.At(longMacro->index)), std::u16string(23, u'M'));
-    EXPECT_TRUE(shortMacro->shortFile);
-    EXPECT_EQ(NameOf(macros_.At(shortMacro->index)), u"Tiny");
-    EXPECT_EQ(macros_.At(shortMacro->index).eventCount, 0);
+}
+
+struct RefusedFileCase {
+    const char* name;
+    std::string content;
+    RecordFault fault;
+    const char* reason;  // in the error, after the file's path
+};
+
+// Writes the content of c into file: read refuses it for c's fault with an error that names the
+// file and c's reason.
+template <class Record>
+void ExpectRefused(const std::filesystem::path& file, const RefusedFileCase& c,
+                   std::unique_ptr<Record> (*read)(const std::filesystem::path&, ImportedFile&, std::string&)) {
+    WriteBytes(file, std::as_bytes(std::span(c.content)));
+    ImportedFile found;
+    std::string error;
+    EXPECT_EQ(read(file, found, error), nullptr) << c.name;
+    EXPECT_EQ(found.fault, c.fault) << c.name;
+    EXPECT_THAT(error, HasSubstr(file.string() + c.reason)) << c.name;
+}
+
+// A profile file an import would take must be exactly one record, hold no value out of range
+// and leave a left click: anything else is refused with the file and the reason, and neither
+// list changes.
+TEST_F(ExchangeTest, ProfileFilesThatAreNotWholeAndSoundAreRefused) {
+    const auto image = [](const std::function<void(ProfileRecord&)>& edit) {
+        auto profile = test::NamedProfile(u"Odd");
+        edit(*profile);
+        return orvex::test::ProfileFileBytes(*profile);
+    };
+    const std::string whole = image([](ProfileRecord&) {});
+    const RefusedFileCase cases[] = {
+        {"empty", "", RecordFault::NotOneRecord, ": holds 0 bytes, but a profile file holds exactly 32992"},
+        {"100 random bytes", orvex::test::RandomBytes(100), RecordFault::NotOneRecord, ": holds 100 bytes"},
+        {"one byte short", whole.substr(1), RecordFault::NotOneRecord, ": holds 32991 bytes"},
+        {"one byte long", whole + '\0', RecordFault::NotOneRecord, ": holds more than 32992 bytes"},
+        {"32992 random bytes", orvex::test::RandomBytes(sizeof(ProfileRecord)), RecordFault::OutOfRange,
+         ": damaged, or not a profile"},
+        {"polling rate 9", image([](ProfileRecord& p) { p.pollingRate = 9; }), RecordFault::OutOfRange,
+         ": damaged, or not a profile file of this program: values out of range: polling rate = 9"},
+        {"every button off", image(orvex::test::TurnEveryButtonOff), RecordFault::NoLeftClick,
+         ": no button of the profile does a left click"},
+    };
+    profiles_.Append(test::NamedProfile(u"Work"));
+    for (const RefusedFileCase& c : cases) {
+        ExpectRefused(File("odd.pro"), c, ReadProfileFile);
+        std::string error;
+        EXPECT_FALSE(ImportProfile(File("odd.pro"), profiles_, macros_, error)) << c.name;
+    }
+    EXPECT_EQ(profiles_.Size(), 1U);
+    EXPECT_TRUE(macros_.Empty());
+}
+
+TEST_F(ExchangeTest, MacroFilesThatAreNotOneRecordLongAreRefused) {
+    const auto tiny = NamedMacro(u"Tiny");
+    const auto image = ImageOf(*tiny);
+    const std::string whole(reinterpret_cast<const char*>(image.data()), image.size());
+    const RefusedFileCase cases[] = {
+        {"empty", "", RecordFault::NotOneRecord, ": holds 0 bytes, but a macro file holds exactly 240"},
+        {"ten bytes", whole.substr(0, 10), RecordFault::NotOneRecord, ": holds 10 bytes"},
+        {"one byte long", whole + '\0', RecordFault::NotOneRecord, ": holds more than 240 bytes"},
+    };
+    for (const RefusedFileCase& c : cases) {
+        ExpectRefused(File("odd.macro"), c, ReadMacroFile);
+        std::string error;
+        EXPECT_FALSE(ImportMacro(File("odd.macro"), macros_, error)) << c.name;
+    }
+    EXPECT_TRUE(macros_.Empty());
 }
 
 TEST_F(ExchangeTest, AnUnreadableFileChangesNothing) {
@@ -157,19 +317,6 @@ TEST_F(ExchangeTest, AnUnreadableFileChangesNothing) {
     EXPECT_FALSE(ImportMacro(File("missing.macro"), macros_, error));
     EXPECT_TRUE(profiles_.Empty());
     EXPECT_TRUE(macros_.Empty());
-}
-
-TEST_F(ExchangeTest, EmptyFilesReadAsAllZeroRecords) {
-    WriteBytes(File("empty.pro"), {});
-    WriteBytes(File("empty.macro"), {});
-    std::string error;
-    const auto profile = ImportProfile(File("empty.pro"), profiles_, macros_, error);
-    const auto macro = ImportMacro(File("empty.macro"), macros_, error);
-    ASSERT_TRUE(profile && macro) << error;
-    EXPECT_TRUE(profile->shortFile);
-    EXPECT_TRUE(macro->shortFile);
-    EXPECT_EQ(profiles_.At(profile->index).buttons[0].assignment, kKindButtonOff);
-    EXPECT_EQ(macros_.At(macro->index).eventCount, 0);
 }
 
 TEST_F(ExchangeTest, ImpossibleEventCountsAreCutWhereTheRecordEntersAndReported) {
@@ -205,10 +352,11 @@ TEST_F(ExchangeTest, OnlyRegularFilesAreReadAndOnlyAsFarAsARecord) {
 
     WriteBytes(File("huge.pro"), ImageOf(*test::NamedProfile(u"Huge")));
     std::filesystem::resize_file(File("huge.pro"), 8ULL << 30);  // sparse: reading it whole would take 8 GB
-    const auto imported = ImportProfile(File("huge.pro"), profiles_, macros_, error);
-    ASSERT_TRUE(imported) << error;
-    EXPECT_EQ(NameOf(profiles_.At(imported->index)), u"Huge");
-    EXPECT_TRUE(macros_.Empty());
+    ImportedFile found;
+    EXPECT_EQ(ReadProfileFile(File("huge.pro"), found, error), nullptr);
+    EXPECT_EQ(found.fault, RecordFault::NotOneRecord);
+    EXPECT_THAT(error, HasSubstr("holds more than 32992 bytes"));
+    EXPECT_TRUE(profiles_.Empty());
 }
 
 TEST_F(ExchangeTest, ExportReplacesAnExistingFileWhole) {

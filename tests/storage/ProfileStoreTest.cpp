@@ -12,6 +12,7 @@
 #include "storage/RecordNames.h"
 #include "storage/StoreTestSupport.h"
 #include "support/FileSizeLimit.h"
+#include "support/Profiles.h"
 #include "support/TempDir.h"
 
 namespace orvex::storage {
@@ -75,6 +76,24 @@ protected:
     }
 
     StoreLoadReport Load(ProfileList& profiles) { return store_.LoadProfileStore(profiles, u"Profile"); }
+
+    // Stores the header of StoreImage(index, {}) followed by records, loads the store, which must
+    // find it damaged, keep the original aside and mend corrected of the records, and returns what
+    // it loaded.
+    ProfileList LoadMended(std::uint32_t index, std::initializer_list<const ProfileRecord*> records,
+                           std::size_t corrected) {
+        Bytes image = StoreImage(index, {});
+        for (const ProfileRecord* record : records) {
+            test::Append(image, ImageOf(*record));
+        }
+        WriteBytes(StorePath(), image);
+        ProfileList profiles;
+        const StoreLoadReport report = Load(profiles);
+        EXPECT_EQ(report.condition, StoreCondition::Repaired);
+        EXPECT_EQ(report.recordsCorrected, corrected);
+        EXPECT_EQ(ReadBytes(Beside(".bad")), image);
+        return profiles;
+    }
 
     orvex::test::TempDir dir_;
     ProfileStore store_{dir_.path()};
@@ -232,15 +251,31 @@ TEST_F(ProfileStoreTest, AStoreLargerThanAnyStoreIsNotRead) {
 TEST_F(ProfileStoreTest, ImpossibleEventCountsAreCutToTheEventsAndReportedAsDamage) {
     auto profile = test::NamedProfile(u"A");
     profile->buttons[2].macroEventCount = 65535;
-    Bytes image = StoreImage(0, {});
-    test::Append(image, ImageOf(*profile));
-    WriteBytes(StorePath(), image);
-    ProfileList profiles;
-    const StoreLoadReport report = Load(profiles);
-    EXPECT_EQ(report.condition, StoreCondition::Repaired);
-    EXPECT_EQ(report.recordsCorrected, 1u);
+    const ProfileList profiles = LoadMended(0, {profile.get()}, 1);
     EXPECT_EQ(profiles.At(0).buttons[2].macroEventCount, kMacroEventCapacity);
-    EXPECT_EQ(ReadBytes(Beside(".bad")), image);
+}
+
+// Every record keeps its place: one that would leave the mouse without a left click or send it
+// values out of range is mended (MendProfile), the others are loaded as they are, and the
+// damaged original is kept.
+TEST_F(ProfileStoreTest, RecordsThatBreakTheRulesAreMendedInPlaceAndReportedAsDamage) {
+    auto noLeftClick = test::NamedProfile(u"A");
+    orvex::test::TurnEveryButtonOff(*noLeftClick);
+    auto outOfRange = test::NamedProfile(u"B");
+    outOfRange->pollingRate = 77;
+    const auto sound = test::NamedProfile(u"Sound");
+
+    const ProfileList profiles = LoadMended(1, {sound.get(), noLeftClick.get(), outOfRange.get()}, 2);
+
+    ASSERT_EQ(profiles.Size(), 3u);
+    EXPECT_EQ(profiles.CurrentIndex(), 1u);
+    EXPECT_EQ(NameOf(profiles.At(0)), u"Sound");
+    EXPECT_EQ(NameOf(profiles.At(1)), u"A");
+    EXPECT_EQ(profiles.At(1).buttons[0].assignment, kKindLeftClick);
+    EXPECT_EQ(profiles.At(1).buttons[1].assignment, kKindButtonOff) << "only button 1 is given back";
+    EXPECT_EQ(NameOf(profiles.At(2)), u"B");
+    EXPECT_EQ(profiles.At(2).pollingRate, 3);
+    EXPECT_EQ(profiles.At(2).sleepTimer, outOfRange->sleepTimer);
 }
 
 using orvex::test::FileSizeLimit;

@@ -142,5 +142,34 @@ TEST(FreeName, InAListComparesIgnoringCaseAndFitsTheField) {
     EXPECT_EQ(FreeName(ProfilesNamed({as(97, u"_1"), as(99)}), as(120)), as(97, u"_2")) << "the profile's field";
 }
 
+// The names FreeName can make from a base, and nothing else: the base or the base with "_k"
+// (k counting from 1), cut as FreeName cuts, in any letter case.
+TEST(IsFreeNameOf, KnowsTheNamesFreeNameMakes) {
+    const std::u16string a30(30, u'a');
+    const struct {
+        std::u16string name;
+        std::u16string base;
+        bool made;
+    } cases[] = {
+        {u"Combo", u"Combo", true},
+        {u"COMBO", u"combo", true},
+        {u"Combo_1", u"Combo", true},
+        {u"combo_12", u"Combo", true},
+        {u"Combo_0", u"Combo", false},
+        {u"Combo_01", u"Combo", false},
+        {u"Combo_", u"Combo", false},
+        {u"Combo_x", u"Combo", false},
+        {u"Combo_1_1", u"Combo", false},
+        {u"Combo", u"Combo_1", false},
+        {u"Other_1", u"Combo", false},
+        {std::u16string(23, u'a'), a30, true},
+        {std::u16string(21, u'a') + u"_1", a30, true},
+        {std::u16string(22, u'a') + u"_1", a30, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsFreeNameOf(c.name, c.base, 23), c.made) << ToUtf8(c.name) << " from " << ToUtf8(c.base);
+    }
+}
+
 }  // namespace
 }  // namespace orvex::storage

@@ -404,8 +404,68 @@ TEST_F(OrvexctlStoreTest, ImportedProfileAddsItsMacrosToTheLibrary) {
 
     Store({"import-profile", file.string()});
     Store({"import-profile", file.string()});
-    EXPECT_EQ(Store({"macros"}).out, "Dash\t3\nDash_1\t3\n");
+    EXPECT_EQ(Store({"macros"}).out, "Dash\t3\n") << "the second import links to the macro the first added";
     EXPECT_EQ(Store({"list"}).out, "  Profile1\n  Dashing\n* Dashing_1\n");
+}
+
+// The bytes of a profile file with the factory settings, edited by edit.
+std::string EditedProfileBytes(const std::function<void(ProfileRecord&)>& edit) {
+    const auto profile = test::DefaultProfile();
+    edit(*profile);
+    return test::ProfileFileBytes(*profile);
+}
+
+struct RefusedImportCase {
+    const char* command;
+    const char* file;
+    std::string content;
+    const char* reason;
+};
+
+// Only a file of exactly one sound record is imported; any other is refused with the file and
+// the reason, and neither store changes.
+TEST_F(OrvexctlStoreTest, ImportsRefuseFilesThatAreNotWholeAndSound) {
+    Store({"list"});
+    const std::string storeBefore = ReadAll(data_ / "ms_1" / "pro.data");
+    const RefusedImportCase cases[] = {
+        {"import-profile", "random.pro", test::RandomBytes(100),
+         ": holds 100 bytes, but a profile file holds exactly 32992"},
+        {"import-profile", "random-record.pro", test::RandomBytes(sizeof(ProfileRecord)),
+         ": damaged, or not a profile file"},
+        {"import-profile", "no-click.pro", EditedProfileBytes(test::TurnEveryButtonOff),
+         ": no button of the profile does a left click"},
+        {"import-profile", "polling.pro", EditedProfileBytes([](ProfileRecord& p) { p.pollingRate = 9; }),
+         "values out of range: polling rate = 9"},
+        {"import-macro", "short.macro", test::RandomBytes(10), ": holds 10 bytes, but a macro file holds exactly 240"},
+    };
+    for (const RefusedImportCase& c : cases) {
+        const auto file = dir_ / c.file;
+        WriteAll(file, c.content);
+        const CommandResult run = Store({c.command, file.string()});
+        EXPECT_EQ(run.exitCode, kExitError) << c.file;
+        EXPECT_THAT(run.err, HasSubstr("orvexctl: refused " + file.string())) << c.file;
+        EXPECT_THAT(run.err, HasSubstr(c.reason)) << c.file;
+        EXPECT_EQ(run.out, "") << c.file;
+    }
+    EXPECT_EQ(ReadAll(data_ / "ms_1" / "pro.data"), storeBefore);
+    EXPECT_FALSE(std::filesystem::exists(data_ / "ms_1" / "macro.data"));
+}
+
+// A stored profile in which no button does a left click keeps its place with button 1's left
+// click given back, and the user is told.
+TEST_F(OrvexctlStoreTest, AStoredProfileWithoutALeftClickIsMendedAndReported) {
+    Store({"list"});
+    const auto store = data_ / "ms_1" / "pro.data";
+    std::string image = ReadAll(store);
+    image[164964 + 2464 + 1] = static_cast<char>(kKindButtonOff);  // button 1 of the first profile
+    WriteAll(store, image);
+
+    const auto exported = dir_ / "mended.pro";
+    const CommandResult run = Store({"export-profile", "Profile1", exported.string()});
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("the left click given back to button 1 where no button had one): 1"));
+    EXPECT_THAT(run.err, HasSubstr("the original is kept as " + store.string() + ".bad"));
+    EXPECT_EQ(ReadAll(exported)[2464 + 1], static_cast<char>(kKindLeftClick));
 }
 
 TEST_F(OrvexctlStoreTest, MacrosImportUnderFreeNamesAndExportByNameIgnoringCase) {
@@ -713,6 +773,27 @@ TEST(OrvexctlMouseTest, ApplyToAMouseThatWentSilentListsTheReportsNotConfirmedAn
     EXPECT_EQ(run.err, "orvexctl: the mouse did not confirm report 0C, report 04, report 05, report 06, report 08, "
                        "report 09 (button 5)\n");
     EXPECT_THAT(mouse.LogLines(), ::testing::Contains("0C 0A 01 FE 01 FE 00 00 00 00")) << "the reports went out";
+}
+
+// Nothing reaches the mouse from a file an import would refuse: above all not a profile that
+// would leave it without a left click.
+TEST(OrvexctlMouseTest, ApplyRefusesFilesThatAreNotWholeAndSound) {
+    const test::SimulatedMouse mouse("wired");
+    const test::TempDir dir;
+    const std::pair<std::string, const char*> files[] = {
+        {EditedProfileBytes(test::TurnEveryButtonOff), ": no button of the profile does a left click"},
+        {test::RandomBytes(sizeof(ProfileRecord)), ": damaged, or not a profile file"},
+        {test::RandomBytes(100), ": holds 100 bytes"},
+    };
+    for (const auto& [content, reason] : files) {
+        const auto file = dir / "refused.pro";
+        WriteAll(file, content);
+        const CommandResult run = Orvexctl({"apply", "--wait", "0", file.string()});
+        EXPECT_EQ(run.exitCode, kExitError) << reason;
+        EXPECT_THAT(run.err, HasSubstr("orvexctl: refused " + file.string() + reason));
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_THAT(mouse.LogLines(), ::testing::IsEmpty());
 }
 
 TEST(OrvexctlMouseTest, ApplyWithoutAMouseFails) {

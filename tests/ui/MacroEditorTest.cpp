@@ -112,7 +112,8 @@ protected:
     platform::fake::ManualJobs jobs_;
     platform::LoopTasks results_{loop_};
     std::vector<std::string> saveErrors_;
-    MacroFiles files_{store_, {jobs_, results_}, [this](const std::string& error) { saveErrors_.push_back(error); }};
+    MacroFiles files_{store_, {jobs_, results_}, [this](const std::string& error) { saveErrors_.push_back(error); },
+                      toolkit_.GetResources()};
     macros::HookFunctionTable hookTable_;
     CMS_1_Macro editor_{macros_, files_, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
     std::unique_ptr<CMS_1_Macro> reopened_;
@@ -477,7 +478,8 @@ TEST_F(MacroEditorTest, AddingAndDeletingMacros) {
 TEST_F(MacroEditorTest, EveryChangeTheFileCannotKeepIsReported) {
     storage::MacroLibraryStore fullDisk{data_.path(), FullDisk};
     std::vector<std::string> errors;
-    const MacroFiles files{fullDisk, {jobs_, results_}, [&errors](const std::string& error) { errors.push_back(error); }};
+    const MacroFiles files{fullDisk, {jobs_, results_}, [&errors](const std::string& error) { errors.push_back(error); },
+                           toolkit_.GetResources()};
     CMS_1_Macro editor{macros_, files, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
     ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
 
@@ -586,7 +588,7 @@ TEST_F(MacroEditorTest, AnImportedMacroJoinsUnderAFreeNameWithItsEventsInRange) 
 struct MacroFileFailure {
     const char* name;
     const char* button;
-    const char* file;  // below the data folder, which holds the folder "folder.macro"
+    const char* file;  // below the data folder, which holds the folder "folder.macro" and the 10 bytes "short.macro"
     const char* messageKey;
     const char* reason;
 };
@@ -600,6 +602,7 @@ class MacroFileFailureTest : public MacroEditorTest, public ::testing::WithParam
 TEST_P(MacroFileFailureTest, IsReportedWithTheReason) {
     const MacroFileFailure& row = GetParam();
     std::filesystem::create_directory(data_ / "folder.macro");
+    std::ofstream(data_ / "short.macro") << "ten bytes.";
     const std::filesystem::path file = data_ / row.file;
     std::string shown;
     screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) {
@@ -627,7 +630,9 @@ INSTANTIATE_TEST_SUITE_P(
         MacroFileFailure{"ImportOfAMissingFile", "ms_1_macro_import_btn", "vanished.macro", "import_failed_text",
                          "No such file or directory"},
         MacroFileFailure{"ImportOfAFolder", "ms_1_macro_import_btn", "folder.macro", "import_failed_text",
-                         "not a regular file"}));
+                         "not a regular file"},
+        MacroFileFailure{"ImportOfAFileThatIsNotOneMacro", "ms_1_macro_import_btn", "short.macro",
+                         "import_failed_text", "It is not a macro file, or it is damaged"}));
 
 // An import the library file cannot keep leaves neither the library nor its file with the macro.
 TEST_F(MacroEditorTest, AnImportTheLibraryFileCannotKeepChangesNothing) {
@@ -636,7 +641,7 @@ TEST_F(MacroEditorTest, AnImportTheLibraryFileCannotKeepChangesNothing) {
     std::string error;
     ASSERT_TRUE(storage::ExportMacro(dash, data_ / "dash.macro", error)) << error;
     storage::MacroLibraryStore fullDisk{data_.path(), FullDisk};
-    const MacroFiles files{fullDisk, {jobs_, results_}, {}};
+    const MacroFiles files{fullDisk, {jobs_, results_}, {}, toolkit_.GetResources()};
     CMS_1_Macro editor{macros_, files, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
     ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
     std::string shown;

@@ -9,6 +9,7 @@
 #include "storage/MacroLibrary.h"
 #include "storage/ProfileStore.h"
 #include "support/FileSizeLimit.h"
+#include "support/Profiles.h"
 #include "support/ShownNames.h"
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
@@ -110,6 +111,32 @@ TEST_F(PageTest, WhenADamagedStoreCannotBeCopiedAsideTheUserIsToldWhichFolderToC
     EXPECT_EQ(screen_.ModalHistory(), std::vector<std::string>{"MsgWnd"});
 }
 
+// A stored profile that would leave the mouse without a left click, or send it values out of
+// range, keeps its place mended, and the user is told, with where the damaged file is kept.
+TEST_F(PageTest, ProfilesOfADamagedStoreAreMendedAndTheUserIsTold) {
+    std::vector<std::string> shown;
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) {
+        shown.push_back(user_.TextOf(box, "warning"));
+        user_.Click(box, "btn_ok");
+    });
+    LoadEditedProfile(data_.path(), page_, [](ProfileRecord& profile) {
+        test::TurnEveryButtonOff(profile);
+        profile.pollingRate = 40;
+    });
+    loop_.RunPending();
+
+    const toolkit::ResourceManager& texts = toolkit_.GetResources();
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_EQ(shown[0], texts.Text("profiles_mended_text") + "\n" + texts.Text("damaged_store_kept_text") + " " +
+                            (data_ / "ms_1" / "pro.data.bad").string());
+    const ProfileRecord& current = *page_.CurrentProfile();
+    EXPECT_EQ(current.buttons[0].assignment, kKindLeftClick);
+    EXPECT_EQ(current.buttons[1].assignment, kKindButtonOff);
+    EXPECT_EQ(current.pollingRate, 3);
+    EXPECT_EQ(user_.TextOf(window_, "ms_1_btn_key_1"), texts.Text("left_click_text"));
+    EXPECT_TRUE(page_.FullApplyPending()) << "the mended profile goes whole with the first apply";
+}
+
 TEST_F(PageTest, TheStartUpLoadShowsTheCurrentProfile) {
     LoadEditedProfile(data_.path(), page_, [](ProfileRecord& profile) {
         profile.dpiValue[0] = 201;
@@ -127,7 +154,7 @@ TEST_F(PageTest, TheStartUpLoadShowsTheCurrentProfile) {
         ButtonSlot& macro = profile.buttons[3];
         macro.assignment = kKindMacro;
         WriteTextField(macro.macroName, u"Combo_1");
-        profile.buttons[4].assignment = 57;  // a kind without a function
+        profile.buttons[4].assignment = 19;  // a function the menu does not offer and has no label for
     });
     const toolkit::ResourceManager& texts = toolkit_.GetResources();
     const auto shown = [&](const char* name) { return texts.TextOf(*window_.FindControl<toolkit::Control>(name)); };
@@ -153,13 +180,15 @@ TEST_F(PageTest, TheStartUpLoadShowsTheCurrentProfile) {
     EXPECT_EQ(shown("ms_1_btn_key_5"), "");
 }
 
-// A damaged store or a foreign profile file can hold any 32-bit value in any field: the page
-// shows what an apply would set, and every computation stays defined (the sanitizer build
-// aborts on an overflow).
+// The stores mend and the imports refuse values out of range, but the page does not count on
+// it: a profile holding any 32-bit value in any field shows what an apply would set, and every
+// computation stays defined (the sanitizer build aborts on an overflow).
 TEST_F(PageTest, ValuesOutOfEveryRangeShowWithoutOverflow) {
     constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
-    LoadEditedProfile(data_.path(), page_, [](ProfileRecord& profile) {
+    LoadEditedProfile(data_.path(), page_, [](ProfileRecord&) {});
+    {
+        ProfileRecord& profile = *page_.CurrentProfile();
         profile.dpiValue = {kLowest, -1, 0, 200, 221, 340, 341, kHighest};
         profile.dpiStage = kHighest;
         profile.pollingRate = kLowest;
@@ -175,7 +204,8 @@ TEST_F(PageTest, ValuesOutOfEveryRangeShowWithoutOverflow) {
         profile.keyDebounce = kHighest;
         profile.lightColor = 0xFFFFFFFF;
         profile.buttons[0].assignment = 0xFF;
-    });
+    }
+    page_.RefreshPage();
     const auto shown = [&](const std::string& name) { return user_.TextOf(window_, name); };
     const std::vector<std::string> dpi{"0", "0", "0", "10000", "12100", "24000", "24000", "24000"};
     for (std::size_t stage = 0; stage < dpi.size(); ++stage) {

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@
 #include "storage/ProfileStore.h"
 #include "storage/RecordNames.h"
 #include "support/FileSizeLimit.h"
+#include "support/Profiles.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ShownNames.h"
 #include "support/TempDir.h"
@@ -401,6 +404,50 @@ TEST_F(ProfileExchangeTest, AnImportThatCannotBeKeptChangesNothingAndSaysWhy) {
     EXPECT_THAT(Names(), ElementsAre("Work"));
     EXPECT_THAT(Rows(), ElementsAre("Work"));
     EXPECT_EQ(page_.Profiles().CurrentIndex(), 0U);
+    EXPECT_EQ(Stored().Size(), 1U);
+    loop_.RunPending();
+    EXPECT_EQ(window_.applyRequests, 0);
+}
+
+struct RefusedProfileFile {
+    const char* name;
+    std::string content;
+    const char* reasonKey;
+};
+
+// The bytes of a profile file with the factory settings, edited by edit.
+std::string EditedProfileBytes(const std::function<void(ProfileRecord&)>& edit) {
+    auto profile = DefaultProfile(u"Odd");
+    edit(*profile);
+    return test::ProfileFileBytes(*profile);
+}
+
+// A file that is not one whole, sound profile is refused: the user is shown which file and why,
+// nothing joins the list or the store, and nothing is applied.
+TEST_F(ProfileExchangeTest, AFileThatIsNotOneWholeSoundProfileIsRefusedWithTheFileAndTheReason) {
+    Start({u"Work"}, 0);
+    const RefusedProfileFile cases[] = {
+        {"random.pro", test::RandomBytes(100), "import_not_profile_text"},
+        {"random-record.pro", test::RandomBytes(sizeof(ProfileRecord)), "import_out_of_range_text"},
+        {"no-click.pro", EditedProfileBytes(test::TurnEveryButtonOff), "import_no_left_click_text"},
+        {"dpi.pro", EditedProfileBytes([](ProfileRecord& profile) { profile.dpiStage = 8; }),
+         "import_out_of_range_text"},
+    };
+    for (const RefusedProfileFile& c : cases) {
+        const std::filesystem::path file = files_ / c.name;
+        std::ofstream(file, std::ios::binary) << c.content;
+        AnswerMessage();
+        Choose(file);
+        user_.Click(window_, "ms_1_profile_import_btn");
+        RunFileWork();
+        ASSERT_FALSE(messages_.empty()) << c.name;
+        EXPECT_EQ(messages_.back(), Text("import_failed_text") + "\n" + file.string() + ": " + Text(c.reasonKey));
+    }
+    EXPECT_EQ(messages_.size(), std::size(cases));
+    EXPECT_THAT(Names(), ElementsAre("Work"));
+    EXPECT_THAT(Rows(), ElementsAre("Work"));
+    EXPECT_EQ(page_.Profiles().CurrentIndex(), 0U);
+    EXPECT_TRUE(page_.Macros().Empty());
     EXPECT_EQ(Stored().Size(), 1U);
     loop_.RunPending();
     EXPECT_EQ(window_.applyRequests, 0);

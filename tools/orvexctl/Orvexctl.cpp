@@ -60,8 +60,9 @@ void WarnCountsCorrected(bool corrected, const std::string& file, const CommandE
     }
 }
 
-// Reads a profile image as an import does: a short file is completed with zero bytes (with a
-// warning), bytes past the record are ignored, impossible event counts are put into range.
+// Reads a profile image to describe it, damaged or not (an import or an apply refuses what
+// TakeRecordFile refuses): a short file is completed with zero bytes (with a warning), bytes
+// past the record are ignored, impossible event counts are put into range.
 std::unique_ptr<ProfileRecord> LoadProfileImage(const std::string& file, const CommandEnvironment& environment) {
     std::string error;
     const auto bytes = storage::ReadFileBytes(file, sizeof(ProfileRecord), error);
@@ -132,22 +133,37 @@ int ShowProfile(Arguments arguments, const CommandEnvironment& environment) {
     return kExitOk;
 }
 
+// What a store calls its records in a report, what it calls those it mended, and how it starts
+// when none was usable.
+struct StoreWords {
+    std::string_view records;
+    std::string_view corrected;
+    std::string_view afresh;
+};
+
+constexpr StoreWords kProfileStoreWords{
+    "profiles",
+    "profiles mended (values out of range set to their factory values, the left click given back to button 1 "
+    "where no button had one)",
+    "started afresh with one default profile"};
+constexpr StoreWords kMacroLibraryWords{"macros", "macros whose event count exceeded their events and was cut",
+                                        "started with an empty library"};
+
 // Tells what loading a store found when it was not simply intact.
-void ReportLoad(const storage::StoreLoadReport& report, const std::filesystem::path& file, std::string_view records,
-                std::string_view afresh, const CommandEnvironment& environment) {
+void ReportLoad(const storage::StoreLoadReport& report, const std::filesystem::path& file, const StoreWords& words,
+                const CommandEnvironment& environment) {
     using storage::StoreCondition;
     if (report.condition == StoreCondition::Repaired || report.condition == StoreCondition::Unusable) {
-        environment.err << "orvexctl: warning: " << file.string() << " is damaged (" << records
+        environment.err << "orvexctl: warning: " << file.string() << " is damaged (" << words.records
                         << " kept: " << report.recordsKept << ", bytes dropped: " << report.bytesDropped;
         if (report.indexReset) {
             environment.err << ", the first profile is now the current one";
         }
         if (report.recordsCorrected > 0) {
-            environment.err << ", " << records << " whose event count exceeded their events and was cut: "
-                            << report.recordsCorrected;
+            environment.err << ", " << words.corrected << ": " << report.recordsCorrected;
         }
         if (report.condition == StoreCondition::Unusable) {
-            environment.err << ", " << afresh;
+            environment.err << ", " << words.afresh;
         }
         environment.err << ')';
         if (!report.originalCopy.empty()) {
@@ -183,14 +199,14 @@ bool LoadProfiles(storage::ProfileStore& store, storage::ProfileList& profiles,
         environment.err << "orvexctl: no profile store yet; created " << store.Path().string()
                         << " with one default profile\n";
     }
-    ReportLoad(report, store.Path(), "profiles", "started afresh with one default profile", environment);
+    ReportLoad(report, store.Path(), kProfileStoreWords, environment);
     return Usable(report);
 }
 
 bool LoadMacros(storage::MacroLibraryStore& store, storage::MacroLibrary& macros,
                 const CommandEnvironment& environment) {
     const auto report = store.LoadMacroLibrary(macros);
-    ReportLoad(report, store.Path(), "macros", "started with an empty library", environment);
+    ReportLoad(report, store.Path(), kMacroLibraryWords, environment);
     return Usable(report);
 }
 
@@ -256,13 +272,23 @@ int ExportMacroByName(Arguments arguments, const CommandEnvironment& environment
     return ExportByName(macros, "macro", arguments, storage::ExportMacro, environment);
 }
 
-void WarnImported(const storage::ImportedFile& found, const std::string& file, std::size_t recordSize,
-                  const CommandEnvironment& environment) {
-    if (found.shortFile) {
-        environment.err << "orvexctl: warning: " << file << " holds fewer than " << recordSize
-                        << " bytes; the missing bytes read as zero\n";
+// The record of a profile or macro file as an import or an apply takes it (read is
+// storage::ReadProfileFile or storage::ReadMacroFile); nothing when the file cannot be read or is
+// refused for what it holds, which the error stream is told.
+template <class Record>
+std::unique_ptr<Record> TakeRecordFile(const std::string& file, storage::ImportedFile& found,
+                                       std::unique_ptr<Record> (*read)(const std::filesystem::path&,
+                                                                       storage::ImportedFile&, std::string&),
+                                       const CommandEnvironment& environment) {
+    std::string error;
+    auto record = read(file, found, error);
+    if (!record) {
+        environment.err << "orvexctl: " << (found.fault == storage::RecordFault::None ? "cannot read " : "refused ")
+                        << error << '\n';
+        return nullptr;
     }
     WarnCountsCorrected(found.countsCorrected, file, environment);
+    return record;
 }
 
 // Why the data folder's lock could not be taken, in words, and the exit code to end with.
@@ -334,13 +360,11 @@ int ImportProfileFile(Arguments arguments, const CommandEnvironment& environment
         return kExitError;
     }
     storage::ImportedFile found;
-    std::string error;
-    auto profile = storage::ReadProfileFile(arguments[0], found, error);
+    auto profile = TakeRecordFile(arguments[0], found, storage::ReadProfileFile, environment);
     if (!profile) {
-        environment.err << "orvexctl: cannot read " << error << '\n';
         return kExitError;
     }
-    WarnImported(found, arguments[0], sizeof(ProfileRecord), environment);
+    std::string error;
     const auto imported = storage::KeepImportedProfile(std::move(profile), found, profiles, macros,
                                                        {profileStore, macroStore, {}}, error);
     if (!imported) {
@@ -363,13 +387,11 @@ int ImportMacroFile(Arguments arguments, const CommandEnvironment& environment) 
         return kExitError;
     }
     storage::ImportedFile found;
-    std::string error;
-    auto macro = storage::ReadMacroFile(arguments[0], found, error);
+    auto macro = TakeRecordFile(arguments[0], found, storage::ReadMacroFile, environment);
     if (!macro) {
-        environment.err << "orvexctl: cannot read " << error << '\n';
         return kExitError;
     }
-    WarnImported(found, arguments[0], sizeof(MacroRecord), environment);
+    std::string error;
     const auto imported = storage::KeepImportedMacro(std::move(macro), found, macros, store, error);
     if (!imported) {
         return CannotWrite(error, environment);
@@ -420,7 +442,8 @@ int ApplyProfile(Arguments arguments, const CommandEnvironment& environment) {
         environment.err << "orvexctl: apply needs one profile file\n";
         return kExitError;
     }
-    const auto profile = LoadProfileImage(wait->rest[0], environment);
+    storage::ImportedFile found;
+    const auto profile = TakeRecordFile(wait->rest[0], found, storage::ReadProfileFile, environment);
     if (!profile) {
         return kExitError;
     }

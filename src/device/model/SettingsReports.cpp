@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "device/model/ProfileChecks.h"
 #include "device/model/StoredValues.h"
 
 namespace orvex {
@@ -163,6 +164,8 @@ std::vector<MacroPair> EncodeMacroPairs(std::span<const MacroEvent> events) {
 
 const std::array<std::uint8_t, 221> DpiCodeTable = MakeDpiCodeTable();
 
+bool IsButtonKind(std::uint8_t kind) { return kButtonCodes[kind] != ButtonCode{}; }
+
 void WriteChecksum(std::span<std::uint8_t> report, std::size_t first, std::size_t end) {
     unsigned sum = 0;
     for (std::size_t i = first; i < end; ++i) {
@@ -235,8 +238,10 @@ Report BuildPollingRateReport(const ProfileRecord& profile) {
 
 Report BuildButtonReport(const ProfileRecord& profile) {
     Report report = NewReport(ReportCommand::Buttons, kButtonReportLength);
+    const bool keepsLeftClick = HasLeftClick(profile);
     for (std::size_t entry = 0; entry < kMouseButtonCount; ++entry) {
-        const ButtonCode bytes = EncodeButton(profile.buttons[entry], entry);
+        const ButtonCode bytes =
+            entry == 0 && !keepsLeftClick ? kButtonCodes[kKindLeftClick] : EncodeButton(profile.buttons[entry], entry);
         std::copy(bytes.begin(), bytes.end(), report.begin() + static_cast<std::ptrdiff_t>(kPayloadStart + 3 * entry));
     }
     WriteChecksum(report, kPayloadStart, 57);

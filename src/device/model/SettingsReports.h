@@ -35,6 +35,10 @@ inline constexpr std::size_t kButtonReportLength = 59;
 inline constexpr std::size_t kMacroReportLength = 131;
 inline constexpr std::size_t kMacroReportMaxPairs = 50;
 
+// Whether kind has a row in the button report's code table; a kind without one is sent as
+// 00 00 00, which gives the button no function the mouse knows.
+bool IsButtonKind(std::uint8_t kind);
+
 // Resolution code of each slider unit 0..220 as the mouse's sensor takes it.
 extern const std::array<std::uint8_t, 221> DpiCodeTable;
 
@@ -45,6 +49,8 @@ Report BuildFullResendReport();
 Report BuildDpiReport(const ProfileRecord& profile);
 Report BuildLightingReport(const ProfileRecord& profile);
 Report BuildPollingRateReport(const ProfileRecord& profile);
+// A profile in which no button does a left click would leave the mouse unable to click: its
+// button 1 is sent with its factory function, the left click, whatever the profile holds there.
 Report BuildButtonReport(const ProfileRecord& profile);
 // buttonNumber is 1..18; the macro is the button entry buttonNumber - 1 of profile.
 Report BuildMacroReport(const ProfileRecord& profile, int buttonNumber);

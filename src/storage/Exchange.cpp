@@ -119,6 +119,27 @@ std::optional<ImportedMacro> ImportMacro(const std::filesystem::path& file, Macr
     return AddImportedMacro(std::move(macro), found, macros);
 }
 
+bool ImportedProfileFits(const ProfileRecord& profile, const ProfileList& profiles, const MacroLibrary& macros,
+                         std::string& error) {
+    if (profiles.Size() >= kMaxStoredProfiles) {
+        error = FullError("profile store", kMaxStoredProfiles);
+        return false;
+    }
+    if (macros.Size() + MacroButtonCount(profile) > kMaxStoredMacros) {
+        error = FullError("macro library", kMaxStoredMacros);
+        return false;
+    }
+    return true;
+}
+
+bool ImportedMacroFits(const MacroLibrary& macros, std::string& error) {
+    if (macros.Size() >= kMaxStoredMacros) {
+        error = FullError("macro library", kMaxStoredMacros);
+        return false;
+    }
+    return true;
+}
+
 // The store is saved first: a failure there leaves the library untouched. A failure of the
 // library then takes the profile out again and writes the store back.
 std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found,
@@ -131,12 +152,7 @@ std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord
             change();
         }
     };
-    if (profiles.Size() >= kMaxStoredProfiles) {
-        error = FullError("profile store", kMaxStoredProfiles);
-        return std::nullopt;
-    }
-    if (macros.Size() + MacroButtonCount(*profile) > kMaxStoredMacros) {
-        error = FullError("macro library", kMaxStoredMacros);
+    if (!ImportedProfileFits(*profile, profiles, macros, error)) {
         return std::nullopt;
     }
     const std::size_t profilesBefore = profiles.Size();
@@ -171,8 +187,7 @@ std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord
 
 std::optional<ImportedMacro> KeepImportedMacro(std::unique_ptr<MacroRecord> macro, const ImportedFile& found,
                                                MacroLibrary& macros, MacroLibraryStore& store, std::string& error) {
-    if (macros.Size() >= kMaxStoredMacros) {
-        error = FullError("macro library", kMaxStoredMacros);
+    if (!ImportedMacroFits(macros, error)) {
         return std::nullopt;
     }
     const std::size_t macrosBefore = macros.Size();

@@ -129,6 +129,16 @@ bool LinkButtonMacro(ButtonSlot& slot, MacroLibrary& macros) {
     return true;
 }
 
+// At most how many macros an import of profile adds to macros: those of its macro buttons that
+// the library does not hold yet (see FindImportedMacro). Buttons of the profile that share one
+// new macro count once each, so the count may be a little high, never low.
+std::size_t MacrosToAdd(const ProfileRecord& profile, const MacroLibrary& macros) {
+    return static_cast<std::size_t>(
+        std::count_if(profile.buttons.begin(), profile.buttons.begin() + kMouseButtonCount, [&macros](const ButtonSlot& slot) {
+            return slot.assignment == kKindMacro && !FindImportedMacro(macros, slot);
+        }));
+}
+
 // Why an import into a store that holds as many records as it can be read back with is refused.
 std::string FullError(const std::string& store, std::size_t records) {
     return "the " + store + " holds as many records as it can (" + std::to_string(records) + ")";
@@ -196,6 +206,27 @@ std::optional<ImportedMacro> ImportMacro(const std::filesystem::path& file, Macr
     return AddImportedMacro(std::move(macro), found, macros);
 }
 
+bool ImportedProfileFits(const ProfileRecord& profile, const ProfileList& profiles, const MacroLibrary& macros,
+                         std::string& error) {
+    if (profiles.Size() >= kMaxStoredProfiles) {
+        error = FullError("profile store", kMaxStoredProfiles);
+        return false;
+    }
+    if (macros.Size() + MacrosToAdd(profile, macros) > kMaxStoredMacros) {
+        error = FullError("macro library", kMaxStoredMacros);
+        return false;
+    }
+    return true;
+}
+
+bool ImportedMacroFits(const MacroLibrary& macros, std::string& error) {
+    if (macros.Size() >= kMaxStoredMacros) {
+        error = FullError("macro library", kMaxStoredMacros);
+        return false;
+    }
+    return true;
+}
+
 // The store is saved first: a failure there leaves the library untouched. A failure of the
 // library then takes the profile out again and writes the store back.
 std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found,
@@ -208,8 +239,7 @@ std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord
             change();
         }
     };
-    if (profiles.Size() >= kMaxStoredProfiles) {
-        error = FullError("profile store", kMaxStoredProfiles);
+    if (!ImportedProfileFits(*profile, profiles, macros, error)) {
         return std::nullopt;
     }
     const std::size_t profilesBefore = profiles.Size();
@@ -227,11 +257,6 @@ std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord
             macros.TruncateTo(macrosBefore);
         });
     };
-    if (macros.Size() > kMaxStoredMacros) {
-        undo();
-        error = FullError("macro library", kMaxStoredMacros);
-        return std::nullopt;
-    }
     if (!stores.profileStore.SaveProfileStore(profiles, error, stores.guard)) {
         undo();
         return std::nullopt;
@@ -249,8 +274,7 @@ std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord
 
 std::optional<ImportedMacro> KeepImportedMacro(std::unique_ptr<MacroRecord> macro, const ImportedFile& found,
                                                MacroLibrary& macros, MacroLibraryStore& store, std::string& error) {
-    if (macros.Size() >= kMaxStoredMacros) {
-        error = FullError("macro library", kMaxStoredMacros);
+    if (!ImportedMacroFits(macros, error)) {
         return std::nullopt;
     }
     const std::size_t macrosBefore = macros.Size();

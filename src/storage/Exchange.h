@@ -69,6 +69,15 @@ ImportedProfile AddImportedProfile(std::unique_ptr<ProfileRecord> profile, const
                                    ProfileList& profiles, MacroLibrary& macros);
 ImportedMacro AddImportedMacro(std::unique_ptr<MacroRecord> macro, const ImportedFile& found, MacroLibrary& macros);
 
+// Whether the lists take an import within what their files are read back with
+// (kMaxStoredProfiles, kMaxStoredMacros): one more profile, and the macros of its macro buttons;
+// or one more macro. Otherwise error says which list is full. An import tried on copies of the
+// lists asks again when it joins the lists themselves, under the guard that changes them, since
+// they may have grown meanwhile.
+bool ImportedProfileFits(const ProfileRecord& profile, const ProfileList& profiles, const MacroLibrary& macros,
+                         std::string& error);
+bool ImportedMacroFits(const MacroLibrary& macros, std::string& error);
+
 // Appends the macro of file to macros under a free name; the caller saves the library. Nothing
 // changes when the file cannot be read.
 std::optional<ImportedMacro> ImportMacro(const std::filesystem::path& file, MacroLibrary& macros, std::string& error);

@@ -77,8 +77,8 @@ void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory, BluetoothSy
 
 void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     dataDirectory_ = dataDirectory;
-    profileStore_ = std::make_unique<storage::ProfileStore>(dataDirectory);
-    macroStore_ = std::make_unique<storage::MacroLibraryStore>(dataDirectory);
+    profileStore_ = std::make_unique<storage::ProfileStore>(dataDirectory, storeWriter_);
+    macroStore_ = std::make_unique<storage::MacroLibraryStore>(dataDirectory, storeWriter_);
     const std::string& addProfileText = window_->GetToolkit().GetResources().Text("add_profile_text");
     // Loaded aside: the load may save, and the lock is never held while the disk works.
     storage::ProfileList loaded;

@@ -71,6 +71,9 @@ public:
     // Before Init: the disk work (store saves, exchange files) runs on jobs instead of the
     // page's own file worker thread.
     void SetFileJobs(std::unique_ptr<platform::Jobs> jobs) { fileJobs_ = std::move(jobs); }
+    // Before LoadPageData: the stores write their files' bytes through write instead of straight
+    // to the disk.
+    void SetStoreWriter(storage::DescriptorWriter write) { storeWriter_ = std::move(write); }
     // Starts the apply worker, loads the driver libraries from libraryDirectory, opens the
     // Bluetooth channel over bluetooth and detects the mouse on each channel.
     void Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth = {});
@@ -166,6 +169,7 @@ private:
 
     // Where the stores live; the macro files' dialogs start there.
     std::filesystem::path dataDirectory_;
+    storage::DescriptorWriter storeWriter_ = storage::WriteAll;
     std::unique_ptr<storage::ProfileStore> profileStore_;
     std::unique_ptr<storage::MacroLibraryStore> macroStore_;
     storage::ProfileList profiles_;

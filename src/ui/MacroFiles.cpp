@@ -45,6 +45,14 @@ void MacroFiles::Import(std::filesystem::path file, storage::MacroLibrary& macro
                 failed(ImportFailureText(texts_, kMacroFiles, file, found, error));
                 return;
             }
+            // The library may have filled up while the import was tried on its copy; the file
+            // then holds that copy, and is written back from the library without the import.
+            std::string full;
+            if (!storage::ImportedMacroFits(macros, full)) {
+                Save(macros);
+                failed(full);
+                return;
+            }
             storage::AddImportedMacro(std::make_unique<MacroRecord>(*macro), found, macros);
             Save(macros);
             taken();

@@ -37,7 +37,9 @@ public:
     // outlives the import) under a free name, the library is saved again from macros, so that
     // changes made meanwhile stay too, and taken runs (the macro is the library's last);
     // otherwise failed hears why (a refused file in the user's words: ImportFailureText) and
-    // nothing changed. Both run on the user-interface thread.
+    // nothing changed. When macros filled up meanwhile, the macro does not join, failed hears
+    // that the library is full, and the file is written back from macros. Both run on the
+    // user-interface thread.
     void Import(std::filesystem::path file, storage::MacroLibrary& macros, std::function<void()> taken,
                 FileWorkFailed failed) const;
 

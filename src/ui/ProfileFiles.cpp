@@ -55,15 +55,26 @@ void ProfileFiles::Import(std::filesystem::path file, std::function<void(const s
                 failed(ImportFailureText(texts_, kProfileFiles, file, found, error));
                 return;
             }
+            // The lists may have filled up while the import was tried on their copies; the files
+            // then hold those copies, and are written back from the lists without the import.
             storage::ImportedProfile imported;
+            std::string full;
+            bool fits = false;
             session_.RunLocked([&] {
-                imported = storage::AddImportedProfile(std::make_unique<ProfileRecord>(*profile), found, profiles_,
-                                                       macros_);
-                profiles_.Select(imported.index);
+                fits = storage::ImportedProfileFits(*profile, profiles_, macros_, full);
+                if (fits) {
+                    imported = storage::AddImportedProfile(std::make_unique<ProfileRecord>(*profile), found, profiles_,
+                                                           macros_);
+                    profiles_.Select(imported.index);
+                }
             });
             session_.RequestSaveStore();
-            if (imported.macrosAdded > 0) {
+            if (!fits || imported.macrosAdded > 0) {
                 macroFiles_.Save(macros_);
+            }
+            if (!fits) {
+                failed(full);
+                return;
             }
             taken(imported);
         });

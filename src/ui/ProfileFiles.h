@@ -38,7 +38,9 @@ public:
     // stores are saved again from the lists, so that changes made meanwhile stay too, and taken
     // gets where it went; otherwise failed hears why (a file refused for what it holds, see
     // storage::ReadProfileFile, in the user's words: ImportFailureText), and neither the lists nor the
-    // files changed. Both run on the user-interface thread.
+    // files changed. When the lists filled up meanwhile, the profile does not join, failed hears
+    // which list is full, and both files are written back from the lists. Both run on the
+    // user-interface thread.
     void Import(std::filesystem::path file, std::function<void(const storage::ImportedProfile&)> taken,
                 FileWorkFailed failed) const;
 

@@ -121,7 +121,8 @@ void ProfileListControls::AppendRowAndSwitch(std::size_t index) {
 
 // The new profile is saved with the apply that the switch requests, and at once as well, so
 // that it is kept when no mouse is connected to apply to. The list stops growing where the store
-// would no longer be read back.
+// would no longer be read back: asked before the name dialog, and again under the lock that
+// appends, since an import may take the last place while the dialog is open.
 void ProfileListControls::AddProfile() {
     if (profiles_.Size() >= storage::kMaxStoredProfiles) {
         ShowWarning(window_, "profile_limit_text");
@@ -134,10 +135,18 @@ void ProfileListControls::AddProfile() {
     auto profile = std::make_unique<ProfileRecord>();
     ApplyDefaults(*profile);
     WriteTextField(profile->name, *name);
+    bool added = false;
     {
         const ProfileSession::Access access = session_.Lock();
-        profiles_.Append(std::move(profile));
-        profiles_.Select(profiles_.Size() - 1);
+        if (profiles_.Size() < storage::kMaxStoredProfiles) {
+            profiles_.Append(std::move(profile));
+            profiles_.Select(profiles_.Size() - 1);
+            added = true;
+        }
+    }
+    if (!added) {
+        ShowWarning(window_, "profile_limit_text");
+        return;
     }
     AppendRowAndSwitch(profiles_.Size() - 1);
     session_.RequestSaveStore();

@@ -28,6 +28,7 @@
 #include "platform/fake/ManualJobs.h"
 #include "storage/Exchange.h"
 #include "storage/MacroLibrary.h"
+#include "storage/RecordNames.h"
 #include "support/FileWork.h"
 #include "support/ShippedToolkit.h"
 #include "support/ShownNames.h"
@@ -105,6 +106,22 @@ protected:
     void SelectMacro(int row) { user_.PickRow(editor_, "ms_1_macro_list", row); }
     void SelectAction(int row) { user_.PickRow(editor_, "ms_1_macro_action_list", row); }
     void OpenActionEditor() { user_.Click(editor_, "ms_1_macro_action_edit_check"); }
+
+    // Writes the file of a macro named Dash into the data folder; the next file dialog chooses it.
+    void ChooseDashFile() {
+        MacroRecord dash{};
+        WriteTextField(dash.name, u"Dash");
+        std::string error;
+        ASSERT_TRUE(storage::ExportMacro(dash, data_ / "dash.macro", error)) << error;
+        screen_.AnswerNextFileDialog([this](const toolkit::FileDialogRequest&) { return data_ / "dash.macro"; });
+    }
+    // The next message box is closed with its text kept in shown.
+    void KeepNextWarning(std::string& shown) {
+        screen_.AnswerNextModal([this, &shown](toolkit::WindowImplBase& box) {
+            shown = user_.TextOf(box, "warning");
+            user_.Click(box, "btn_ok");
+        });
+    }
 
     test::TempDir data_;
     storage::MacroLibrary macros_;
@@ -529,6 +546,28 @@ TEST_F(MacroEditorTest, AFullLibraryTakesNoNewMacro) {
     EXPECT_EQ(macros_.Size(), storage::kMaxStoredMacros);
 }
 
+// The import is tried on a copy of the library taken when it starts; while its save waits on the
+// file worker, "New" takes the library's last free place. The import, which found room in its
+// copy, is refused when it joins, and the library file is written back without it.
+TEST_F(MacroEditorTest, AnImportOvertakenByANewMacroInTheLastPlaceIsRefused) {
+    while (macros_.Size() < storage::kMaxStoredMacros - 1) {
+        AddMacro(macros_, u"Filler", 0);
+    }
+    ChooseDashFile();
+    std::string shown;
+    KeepNextWarning(shown);
+    user_.Click(editor_, "ms_1_macro_import_btn");
+    user_.Click(editor_, "ms_1_macro_add_btn");
+    test::RunFileWork(jobs_, loop_);
+    EXPECT_THAT(shown, HasSubstr(toolkit_.GetResources().Text("import_failed_text") + "\n"));
+    EXPECT_THAT(shown, HasSubstr("holds as many records as it can"));
+    ASSERT_EQ(macros_.Size(), storage::kMaxStoredMacros);
+    const storage::MacroLibrary stored = StoredNow();
+    ASSERT_EQ(stored.Size(), storage::kMaxStoredMacros);
+    EXPECT_NE(storage::NameOf(stored.At(stored.Size() - 1)), u"Dash");
+    EXPECT_TRUE(saveErrors_.empty());
+}
+
 TEST_F(MacroEditorTest, ClearingEmptiesTheMacro) {
     SelectMacro(0);
     user_.Click(editor_, "ms_1_macro_clear_action_btn");
@@ -636,20 +675,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An import the library file cannot keep leaves neither the library nor its file with the macro.
 TEST_F(MacroEditorTest, AnImportTheLibraryFileCannotKeepChangesNothing) {
-    MacroRecord dash{};
-    WriteTextField(dash.name, u"Dash");
-    std::string error;
-    ASSERT_TRUE(storage::ExportMacro(dash, data_ / "dash.macro", error)) << error;
+    ChooseDashFile();
     storage::MacroLibraryStore fullDisk{data_.path(), FullDisk};
     const MacroFiles files{fullDisk, {jobs_, results_}, {}, toolkit_.GetResources()};
     CMS_1_Macro editor{macros_, files, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
     ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
     std::string shown;
-    screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) {
-        shown = user_.TextOf(box, "warning");
-        user_.Click(box, "btn_ok");
-    });
-    screen_.AnswerNextFileDialog([&](const toolkit::FileDialogRequest&) { return data_ / "dash.macro"; });
+    KeepNextWarning(shown);
     user_.Click(editor, "ms_1_macro_import_btn");
     test::RunFileWork(jobs_, loop_);
     EXPECT_THAT(shown, HasSubstr(toolkit_.GetResources().Text("import_failed_text") + "\n"));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,9 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/model/RecordImage.h"
@@ -508,6 +511,62 @@ TEST_F(ProfileExchangeTest, AFullListTakesNoNewProfile) {
     EXPECT_THAT(messages_[1], HasSubstr(Text("import_failed_text")));
     EXPECT_EQ(page_.Profiles().Size(), storage::kMaxStoredProfiles);
     EXPECT_EQ(List().RowCount(), static_cast<int>(storage::kMaxStoredProfiles));
+}
+
+// The import's save of the store is held open while a profile is added in the list's last free
+// place: the import, which found room in its copies of the lists, is refused when it joins,
+// and the store is written back without it.
+TEST_F(ProfileExchangeTest, AnImportOvertakenByANewProfileInTheLastPlaceIsRefused) {
+    bool addWhileWriting = false;
+    page_.SetStoreWriter([&](int descriptor, std::span<const std::byte> bytes) {
+        if (std::exchange(addWhileWriting, false)) {
+            AnswerNameDialog({"Office"});
+            AnswerMessage();  // the refused import, once it comes back
+            user_.Click(window_, "ms_1_profile_add_btn");
+        }
+        return storage::WriteAll(descriptor, bytes);
+    });
+    Start(std::vector<std::u16string>(storage::kMaxStoredProfiles - 1, u"Work"), 0);
+    std::string error;
+    ASSERT_TRUE(storage::ExportProfile(*DefaultProfile(u"Game"), files_ / "game.pro", error)) << error;
+    Choose(files_ / "game.pro");
+    user_.Click(window_, "ms_1_profile_import_btn");
+    addWhileWriting = true;
+    RunFileWork();
+    ASSERT_FALSE(addWhileWriting) << "the import saved the store";
+    ASSERT_EQ(messages_.size(), 1U);
+    EXPECT_THAT(messages_[0], HasSubstr(Text("import_failed_text") + "\n"));
+    EXPECT_THAT(messages_[0], HasSubstr("holds as many records as it can"));
+    ASSERT_EQ(page_.Profiles().Size(), storage::kMaxStoredProfiles);
+    EXPECT_EQ(Names().back(), "Office");
+    EXPECT_EQ(List().RowCount(), static_cast<int>(storage::kMaxStoredProfiles));
+    const storage::ProfileList stored = Stored();
+    ASSERT_EQ(stored.Size(), storage::kMaxStoredProfiles);
+    EXPECT_EQ(ToUtf8(storage::NameOf(stored.At(stored.Size() - 1))), "Office");
+}
+
+// An import that joins while the name dialog of "add" is open takes the last place: the name
+// confirmed afterwards finds the list full and adds nothing.
+TEST_F(ProfileExchangeTest, ANewProfileOvertakenByAnImportInTheLastPlaceIsRefused) {
+    Start(std::vector<std::u16string>(storage::kMaxStoredProfiles - 1, u"Work"), 0);
+    std::string error;
+    ASSERT_TRUE(storage::ExportProfile(*DefaultProfile(u"Game"), files_ / "game.pro", error)) << error;
+    Choose(files_ / "game.pro");
+    user_.Click(window_, "ms_1_profile_import_btn");
+    screen_.AnswerNextModal([this](toolkit::WindowImplBase& dialog) {
+        RunFileWork();
+        user_.TypeText(dialog, "edit_name", "Office");
+        user_.Click(dialog, "btn_ok");
+    });
+    AnswerMessage();
+    user_.Click(window_, "ms_1_profile_add_btn");
+    ASSERT_EQ(messages_.size(), 1U);
+    EXPECT_EQ(messages_[0], Text("profile_limit_text"));
+    ASSERT_EQ(page_.Profiles().Size(), storage::kMaxStoredProfiles);
+    EXPECT_EQ(Names().back(), "Game");
+    EXPECT_EQ(List().RowCount(), static_cast<int>(storage::kMaxStoredProfiles));
+    RunFileWork();
+    EXPECT_EQ(Stored().Size(), storage::kMaxStoredProfiles);
 }
 
 struct MouseSettingsCase {

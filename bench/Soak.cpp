@@ -163,7 +163,8 @@ public:
         const std::size_t expectedCurrent = shown.CurrentIndex();
         window.reset();
         storage::ProfileList stored;
-        const storage::StoreLoadReport report = storage::ProfileStore(folder_.Data()).LoadProfileStore(stored, u"Profile");
+        const storage::StoreLoadReport report =
+            storage::ProfileStore(folder_.Data()).LoadProfileStore(stored, u"Profile");
         bool same = report.condition == storage::StoreCondition::Intact && stored.Size() == expected.size() &&
                     stored.CurrentIndex() == expectedCurrent;
         for (std::size_t index = 0; same && index < stored.Size(); ++index) {

@@ -106,7 +106,9 @@ std::optional<StatusAction> DecodeHidStatus(std::uint16_t codeWord, std::uint16_
 
 bool LaterStatusSupersedes(std::uint16_t codeWord, std::uint16_t value) {
     const std::optional<StatusAction> action = DecodeHidStatus(codeWord, value);
-    return !action || !(std::holds_alternative<Acknowledgement>(*action) || std::holds_alternative<PresenceChanged>(*action));
+    const bool countsOneByOne = action && (std::holds_alternative<Acknowledgement>(*action) ||
+                                           std::holds_alternative<PresenceChanged>(*action));
+    return !countsOneByOne;
 }
 
 std::optional<StatusAction> DecodeHidPresence(std::uintptr_t wParam) {

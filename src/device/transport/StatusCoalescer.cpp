@@ -1,6 +1,7 @@
 #include "device/transport/StatusCoalescer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "device/model/DeviceStatus.h"
@@ -46,7 +47,8 @@ std::optional<platform::Message> StatusCoalescer::Take(platform::LParam ticket) 
 
 bool StatusCoalescer::IsReplaceable(const platform::Message& message) const {
     return std::ranges::find(statusMessages_, message.id) != statusMessages_.end() &&
-           LaterStatusSupersedes(static_cast<std::uint16_t>(message.wParam), static_cast<std::uint16_t>(message.lParam));
+           LaterStatusSupersedes(static_cast<std::uint16_t>(message.wParam),
+                                 static_cast<std::uint16_t>(message.lParam));
 }
 
 }  // namespace orvex

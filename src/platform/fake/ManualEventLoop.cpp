@@ -254,8 +254,8 @@ void ManualEventLoop::AdvanceBy(Clock::Duration duration) {
 std::size_t ManualEventLoop::QueuedMessages(const WindowHandle& window) const {
     const std::optional<WindowKey> key = KeyOf(window);
     const std::lock_guard lock(state_->mutex);
-    return static_cast<std::size_t>(
-        std::ranges::count_if(state_->queue, [&](const ManualLoopState::Posted& posted) { return posted.window == key; }));
+    return static_cast<std::size_t>(std::ranges::count_if(
+        state_->queue, [&](const ManualLoopState::Posted& posted) { return posted.window == key; }));
 }
 
 std::optional<Clock::Duration> ManualEventLoop::TimerInterval(const WindowHandle& window, TimerId id) const {

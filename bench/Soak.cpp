@@ -7,6 +7,9 @@
 // must hold exactly the applied profile. At the end the store must hold every profile as the
 // page has it. Not a test: run it under the sanitizer builds (see README.md).
 //
+// It prints its seed first, and logs what it does to a folder of its own (the log, the mouse's
+// report log and the data folder), which it removes after a clean run and keeps otherwise.
+//
 //   soak SECONDS [SEED]
 #include <unistd.h>
 
@@ -21,6 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <random>
@@ -32,7 +38,6 @@
 #include "platform/linux/QtEventLoop.h"
 #include "storage/ProfileStore.h"
 #include "support/SimulatedMouse.h"
-#include "support/TempDir.h"
 #include "support/XkbLayouts.h"
 #include "toolkit/Controls.h"
 #include "toolkit/ResourceManager.h"
@@ -66,6 +71,54 @@ void PutTheFakeHidapiFirst(char** argv) {
     std::exit(2);
 }
 
+// The soak's own folder below the system's temporary folder: its log, the data folder the window
+// works on and, after a failure, the mouse's report log. Removed after a clean run only, so a
+// failed run (a sanitizer's abort included) leaves it for study.
+class RunFolder {
+public:
+    RunFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvex-soak-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::fprintf(stderr, "soak: cannot make a folder in %s: %s\n", pattern.c_str(), std::strerror(errno));
+            std::exit(2);
+        }
+        path_ = pattern;
+        std::filesystem::create_directory(Data());
+        log_.open(path_ / "soak.log");
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
+    [[nodiscard]] std::filesystem::path Data() const { return path_ / "Data"; }
+
+    // One line of the log, at once on disk: the time since the start and what happened.
+    void Log(const std::string& line) {
+        const std::chrono::duration<double> since = Clock::now() - start_;
+        log_ << std::fixed << std::setprecision(3) << since.count() << " s  " << line << std::endl;
+    }
+
+    // Keeps the folder with the mouse's report log beside the soak's, or removes it.
+    void Finish(bool clean, const std::vector<std::string>& mouseReports) {
+        log_.close();
+        if (clean) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+            return;
+        }
+        std::ofstream reports(path_ / "reports.log");
+        for (const std::string& line : mouseReports) {
+            reports << line << '\n';
+        }
+        std::printf("the run's log, the mouse's reports and the data folder are kept in %s\n", path_.c_str());
+    }
+
+private:
+    std::filesystem::path path_;
+    std::ofstream log_;
+    Clock::time_point start_ = Clock::now();
+};
+
 // Lets the loop run for duration of real time.
 void RunFor(std::chrono::milliseconds duration) {
     QEventLoop running;
@@ -76,12 +129,14 @@ void RunFor(std::chrono::milliseconds duration) {
 class Soak {
 public:
     Soak(unsigned seed, const test::SimulatedMouse& mouse, app::CMainWnd& window,
-         toolkit::headless::ScriptedUser& user, const std::filesystem::path& data)
-        : random_(seed), mouse_(mouse), window_(window), user_(user), data_(data) {}
+         toolkit::headless::ScriptedUser& user, RunFolder& folder)
+        : seed_(seed), random_(seed), mouse_(mouse), window_(window), user_(user), folder_(folder) {
+        folder_.Log("seed " + std::to_string(seed));
+    }
 
     void Run(std::chrono::seconds duration) {
         for (const char* section : {"ms_1_check_light", "ms_1_check_prate"}) {
-            AsUser("sections opened", [&] { user_.Click(window_, section); });
+            AsUser("sections opened", section, [&] { user_.Click(window_, section); });
         }
         const auto end = Clock::now() + duration;
         auto nextCheckpoint = Clock::now() + kCheckpointInterval;
@@ -108,7 +163,8 @@ public:
         const std::size_t expectedCurrent = shown.CurrentIndex();
         window.reset();
         storage::ProfileList stored;
-        const storage::StoreLoadReport report = storage::ProfileStore(data_).LoadProfileStore(stored, u"Profile");
+        const storage::StoreLoadReport report =
+            storage::ProfileStore(folder_.Data()).LoadProfileStore(stored, u"Profile");
         bool same = report.condition == storage::StoreCondition::Intact && stored.Size() == expected.size() &&
                     stored.CurrentIndex() == expectedCurrent;
         for (std::size_t index = 0; same && index < stored.Size(); ++index) {
@@ -116,6 +172,7 @@ public:
         }
         std::printf("store: %zu profiles stored, %zu in the page: %s\n", stored.Size(), expected.size(),
                     same ? "every profile as the page had it" : "DIFFERS");
+        folder_.Log(same ? "store intact" : "the store differs from the page");
         return same;
     }
 
@@ -131,18 +188,24 @@ public:
         }
         std::printf("claims checked: %ld, claimed delivered without reaching the mouse: %ld\n",
                     Count("checkpoints, all confirmed"), violations_);
+        std::printf("seed %u (pass it again to repeat the run)\n", seed_);
         return violations_ == 0 && modals_.empty();
     }
 
     void AnswerModal(toolkit::WindowImplBase& box) {
         const toolkit::Control* text = box.FindControl("warning");
         modals_.push_back(std::string(box.GetWindowClassName()) + ": " + (text != nullptr ? text->Text() : ""));
+        folder_.Log("message box " + modals_.back());
         user_.Click(box, "btn_ok");
     }
 
 private:
     int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-    void Note(const std::string& what) { ++counts_[what]; }
+    // Counts what happened, and logs it.
+    void Note(const std::string& what, const std::string& detail = {}) {
+        ++counts_[what];
+        folder_.Log(detail.empty() ? what : what + ": " + detail);
+    }
     [[nodiscard]] long Count(const std::string& what) const {
         const auto found = counts_.find(what);
         return found == counts_.end() ? 0 : found->second;
@@ -150,7 +213,7 @@ private:
 
     bool Control(const std::string& command) {
         if (mouse_.Control(command) != "ok") {
-            Note("mouse commands refused");
+            Note("mouse commands refused", command);
             return false;
         }
         return true;
@@ -183,23 +246,23 @@ private:
     // the status to arrive before the next action.
     void ChangeOnTheMouse(const char* what, const std::string& command) {
         if (!PageHearsTheMouse()) {
-            Note("mouse changes left out, not heard");
+            Note("mouse changes left out, not heard", command);
             return;
         }
         Control(command);
-        Note(what);
+        Note(what, command);
         RunFor(kStatusTime);
     }
 
     // A user action; one on a control out of reach (a section closed or hidden for the channel)
     // is counted and skipped.
     template <class Action>
-    void AsUser(const char* what, Action action) {
+    void AsUser(const char* what, const std::string& detail, Action action) {
         try {
             action();
-            Note(what);
+            Note(what, detail);
         } catch (const toolkit::headless::ScriptError&) {
-            Note("user actions out of reach");
+            Note("user actions out of reach", std::string(what) + " " + detail);
         }
     }
 
@@ -209,14 +272,17 @@ private:
         switch (Between(0, 11)) {
             case 0: {
                 const bool plug = Between(0, 1) == 1;
-                Plug(kChannels[static_cast<std::size_t>(Between(0, 1))], plug);
-                Note(plug ? "plugs" : "unplugs");
+                const char* channel = kChannels[static_cast<std::size_t>(Between(0, 1))];
+                Plug(channel, plug);
+                Note(plug ? "plugs" : "unplugs", channel);
                 break;
             }
-            case 1:
-                Silence(Between(0, 2) == 0);
-                Note("silence switched");
+            case 1: {
+                const bool silent = Between(0, 2) == 0;
+                Silence(silent);
+                Note("silence switched", silent ? "on" : "off");
                 break;
+            }
             case 2:
                 ChangeOnTheMouse("mouse DPI stage changes", "dpi-stage " + std::to_string(Between(1, 8)));
                 break;
@@ -234,24 +300,33 @@ private:
                 Note("battery floods");
                 break;
             case 6:
-            case 7:
-                AsUser("DPI slider drags", [&] {
-                    user_.DragSlider(window_, "ms_1_slider_dpi_" + std::to_string(Between(1, 8)), Between(1, 220));
-                });
+            case 7: {
+                // The value first: the order in which the program drew them before, so that a
+                // seed keeps its actions.
+                const int value = Between(1, 220);
+                const std::string slider = "ms_1_slider_dpi_" + std::to_string(Between(1, 8));
+                AsUser("DPI slider drags", slider + " to " + std::to_string(value),
+                       [&] { user_.DragSlider(window_, slider, value); });
                 break;
-            case 8:
-                AsUser("DPI stage clicks",
-                       [&] { user_.Click(window_, "ms_1_option_dpi_step_" + std::to_string(Between(1, 8))); });
+            }
+            case 8: {
+                const std::string option = "ms_1_option_dpi_step_" + std::to_string(Between(1, 8));
+                AsUser("DPI stage clicks", option, [&] { user_.Click(window_, option); });
                 break;
-            case 9:
-                AsUser("polling rate clicks",
-                       [&] { user_.Click(window_, "ms_1_btn_prate_" + std::to_string(Between(1, 4))); });
+            }
+            case 9: {
+                const std::string button = "ms_1_btn_prate_" + std::to_string(Between(1, 4));
+                AsUser("polling rate clicks", button, [&] { user_.Click(window_, button); });
                 break;
-            case 10:
-                AsUser("lighting effect picks", [&] { user_.PickItem(window_, "ms_1_combo_light", Between(0, 5)); });
+            }
+            case 10: {
+                const int effect = Between(0, 5);
+                AsUser("lighting effect picks", std::to_string(effect),
+                       [&] { user_.PickItem(window_, "ms_1_combo_light", effect); });
                 break;
+            }
             default:
-                AsUser("apply clicks", [&] { user_.Click(window_, "ms_1_apply_btn"); });
+                AsUser("apply clicks", {}, [&] { user_.Click(window_, "ms_1_apply_btn"); });
                 break;
         }
     }
@@ -286,9 +361,11 @@ private:
     // page is idle, the mouse must hold the applied profile unless the page says otherwise.
     void Checkpoint() {
         Silence(false);
-        Plug(Between(0, 1) == 0 ? "wired" : "receiver", true);
+        const char* channel = Between(0, 1) == 0 ? "wired" : "receiver";
+        Plug(channel, true);
+        folder_.Log(std::string("checkpoint over ") + channel);
         RunFor(kSettleTime);
-        AsUser("apply clicks", [&] { user_.Click(window_, "ms_1_apply_btn"); });
+        AsUser("apply clicks", "checkpoint", [&] { user_.Click(window_, "ms_1_apply_btn"); });
         const auto giveUp = Clock::now() + kIdleWait;
         PageState before = Sample();
         while (true) {
@@ -311,17 +388,19 @@ private:
         ProfileRecord applied;
         std::memcpy(&applied, before.applied.data(), sizeof applied);
         const std::string answer = mouse_.Compare(applied);
+        folder_.Log("the mouse compared with the applied profile: " + answer);
         if (answer != "ok") {
             ++violations_;
             std::printf("claimed delivered, but the mouse %s\n", answer.c_str());
         }
     }
 
+    unsigned seed_;
     std::mt19937 random_;
     const test::SimulatedMouse& mouse_;
     app::CMainWnd& window_;
     toolkit::headless::ScriptedUser& user_;
-    std::filesystem::path data_;
+    RunFolder& folder_;
     std::map<std::string, long> counts_;
     std::vector<std::string> modals_;
     long violations_ = 0;
@@ -340,22 +419,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: soak SECONDS [SEED]\n");
         return 2;
     }
+    // Chosen once the program runs with the fake hidapi: the start before that ends in exec.
+    PutTheFakeHidapiFirst(argv);
     const unsigned seed =
         argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : std::random_device{}();
-    std::printf("seed %u\n", seed);
-    PutTheFakeHidapiFirst(argv);
+    // Line by line, so that the seed and every line before a sanitizer's abort reach a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    RunFolder folder;
+    std::printf("seed %u, log in %s\n", seed, folder.Path().c_str());
     const test::SimulatedMouse mouse("wired,receiver", "100");
     QCoreApplication application(argc, argv);
-    const test::TempDir data;
     platform::QtEventLoop loop;
     toolkit::headless::HeadlessFrontEnd screen;
     toolkit::headless::ScriptedUser user(screen);
     toolkit::Toolkit toolkit(loop, screen, toolkit::ResourceManager(std::filesystem::path(ORVEX_SOURCE_DIR) / "res"));
     toolkit.LoadLanguage("lan/EN.xml");
     std::unique_ptr<app::CMainWnd> window = app::OpenMainWindow(
-        toolkit, {data.path(), ORVEX_OUTPUT_DIR, {"", "", "en_US.UTF-8"}, test::NewXkbLayout("us"), true, {}});
+        toolkit, {folder.Data(), ORVEX_OUTPUT_DIR, {"", "", "en_US.UTF-8"}, test::NewXkbLayout("us"), true, {}});
 
-    Soak soak(seed, mouse, *window, user, data.path());
+    Soak soak(seed, mouse, *window, user, folder);
     for (int answer = 0; answer < kModalAnswers; ++answer) {
         screen.AnswerNextModal([&soak](toolkit::WindowImplBase& box) { soak.AnswerModal(box); });
     }
@@ -363,5 +445,6 @@ int main(int argc, char** argv) {
     soak.Run(duration);
     const bool clean = soak.Report(duration);
     const bool stored = soak.CheckStore(std::move(window));
+    folder.Finish(clean && stored, mouse.LogLines());
     return clean && stored ? 0 : 1;
 }

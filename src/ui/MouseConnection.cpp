@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "device/transport/DriverLibraries.h"
 #include "platform/EventLoop.h"
@@ -45,12 +46,16 @@ MouseConnection::MouseConnection(toolkit::WindowImplBase& window, ProfileSession
                                  const platform::KeyboardLayout& keyboardLayout)
     : window_(window), session_(session), keyboardLayout_(keyboardLayout) {}
 
-// The Bluetooth link posts the mouse's notifications to the user-interface thread.
+// The Bluetooth link posts the mouse's notifications to the user-interface thread, through the
+// coalescer as the driver libraries do.
 void MouseConnection::OpenChannels(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth) {
+    statusPosts_ = std::make_shared<StatusCoalescer>(
+        std::vector<platform::MessageId>{kReceiverStatusMessage, kWiredStatusMessage, kBluetoothStatusMessage},
+        kWaitingStatusMessage, PostingTo(window_.Handle()));
     channels_ = std::make_unique<MouseChannels>(
         libraryDirectory, std::move(bluetooth), tracker_.Connection(), window_.GetToolkit().GetLoop().GetClock(),
-        [handle = window_.Handle()](const StatusMessage& message) {
-            handle->PostMessage(kBluetoothStatusMessage, message.CodeWord(), message.Value());
+        [posts = statusPosts_](const StatusMessage& message) {
+            posts->Post({kBluetoothStatusMessage, message.CodeWord(), message.Value()});
         });
 }
 
@@ -59,7 +64,10 @@ MouseConnection::~MouseConnection() = default;
 PageView MouseConnection::View() const { return PageView(window_, keyboardLayout_); }
 
 void MouseConnection::DetectDevices() {
-    const DriverLibraries::Presence presence = channels_->StartDrivers(PostingTo(window_.Handle()));
+    const DriverLibraries::Presence presence = channels_->StartDrivers(
+        [posts = statusPosts_](platform::MessageId id, platform::WParam wParam, platform::LParam lParam) {
+            posts->Post({id, wParam, lParam});
+        });
     Follow(tracker_.Start(presence.wired, presence.receiver, channels_->BluetoothMouseListed()));
 }
 
@@ -95,6 +103,11 @@ bool MouseConnection::OnMessage(const platform::Message& message) {
             return true;
         case kBluetoothStatusMessage:
             OnBluetoothStatus(static_cast<std::uint16_t>(message.wParam), static_cast<std::uint16_t>(message.lParam));
+            return true;
+        case kWaitingStatusMessage:
+            if (const std::optional<platform::Message> status = statusPosts_->Take(message.lParam)) {
+                OnMessage(*status);
+            }
             return true;
         default:
             return false;

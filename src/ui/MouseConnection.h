@@ -11,6 +11,7 @@
 #include "device/transport/ConnectionTracker.h"
 #include "device/transport/MouseChannels.h"
 #include "device/transport/ReportSender.h"
+#include "device/transport/StatusCoalescer.h"
 #include "platform/DeviceBroadcast.h"
 #include "platform/Message.h"
 
@@ -30,7 +31,8 @@ class PageView;
 // ConnectionTracker's; this class feeds it the main window's device messages and timers, and
 // turns what it answers into timers, devices and the page's indicators. The mouse's other status
 // messages (changes made with its own buttons, acknowledgements) go to the profile, the page and
-// the sender.
+// the sender. What the driver libraries and the Bluetooth stack post reaches the main window
+// through a StatusCoalescer, so a mouse flooding status messages costs a bounded number of them.
 //
 // Everything runs on the user-interface thread; the apply worker only reads the connection
 // state and sends through the sender.
@@ -66,7 +68,8 @@ public:
     void RefreshChannelControls();
 
     // A message of the main window: 537 (device change), the driver libraries' status and
-    // presence messages, a status message notified over Bluetooth. False for any other.
+    // presence messages, a status message notified over Bluetooth, a status message that waited
+    // in the coalescer. False for any other.
     bool OnMessage(const platform::Message& message);
     // A timer of the main window: the receiver watchdog (512), the charging display (515), the
     // Bluetooth registration (516) and the attach pauses (517, 518). False for any other.
@@ -98,6 +101,9 @@ private:
     // thread that posts them.
     std::shared_ptr<platform::DeviceBroadcastMailbox> deviceBroadcasts_ =
         std::make_shared<platform::DeviceBroadcastMailbox>();
+    // Everything the driver libraries' monitors and the Bluetooth stack post goes through it to
+    // the main window; shared with their threads. Created by OpenChannels.
+    std::shared_ptr<StatusCoalescer> statusPosts_;
     std::unique_ptr<MouseChannels> channels_;
 };
 

@@ -20,6 +20,9 @@ inline constexpr platform::MessageId kWiredPresenceMessage = kWiredDriverIds.pre
 inline constexpr platform::MessageId kApplyRequestMessage = 1541;     // forwarded to the apply worker
 // A status message the mouse notified over Bluetooth: wParam the code word, lParam the value.
 inline constexpr platform::MessageId kBluetoothStatusMessage = 1543;
+// A status message of the mouse that waits in the page's status coalescer (a later one of its
+// kind replaces its value until it is handled): lParam its ticket.
+inline constexpr platform::MessageId kWaitingStatusMessage = 1544;
 
 // Timers of the main window.
 inline constexpr platform::TimerId kDpiPopupTimer = 52;

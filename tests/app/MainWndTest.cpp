@@ -776,6 +776,28 @@ TEST_F(MainWindowBluetoothTest, NotifiedStatusShowsTheBatteryAndFollowsTheMouse)
     EXPECT_NE(window_->DpiPopup(), nullptr);
 }
 
+// A mouse that notifies its status far faster than the window's thread handles it: what waits
+// for the window stays one message per kind, and the last battery level and DPI stage win.
+TEST_F(MainWindowBluetoothTest, AStatusFloodWaitsAsOneMessagePerKindAndTheLastValuesWin) {
+    StartWithMouse(true);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
+    ASSERT_TRUE(RunPendingUntil([&] { return Registered(); }));
+
+    constexpr int kFlood = 20003;
+    for (int status = 1; status <= kFlood; ++status) {
+        stack_->Notify(std::vector<std::uint8_t>{0x86, 0x40, 0x01, static_cast<std::uint8_t>(status % 100)});
+        stack_->Notify(std::vector<std::uint8_t>{0x86, 0x10, static_cast<std::uint8_t>(1 + status % 8), 0x00});
+    }
+    EXPECT_EQ(loop_.QueuedMessages(*window_->Handle()), 2u);
+
+    loop_.RunPending();
+    EXPECT_EQ(ControlNamed("ms_1_label_power").Text(), std::to_string(kFlood % 100) + "%");
+    EXPECT_EQ(window_->Page().CurrentProfile()->dpiStage, kFlood % 8);
+    EXPECT_EQ(window_->Page().AppliedProfile().dpiStage, kFlood % 8);
+    EXPECT_TRUE(window_->FindControl<toolkit::Option>("ms_1_option_dpi_step_" + std::to_string(1 + kFlood % 8))
+                    ->IsSelected());
+}
+
 // Pulling the cable leaves the Bluetooth mouse awake: later edits are still applied and saved.
 TEST_F(MainWindowBluetoothTest, ACablePulledBesideBluetoothLeavesTheMouseAwake) {
     StartWithMouse(true);

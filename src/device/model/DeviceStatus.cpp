@@ -104,6 +104,13 @@ std::optional<StatusAction> DecodeHidStatus(std::uint16_t codeWord, std::uint16_
     return Decode(StatusMessage::FromWords(codeWord, value), Variant::Hid);
 }
 
+bool LaterStatusSupersedes(std::uint16_t codeWord, std::uint16_t value) {
+    const std::optional<StatusAction> action = DecodeHidStatus(codeWord, value);
+    const bool countsOneByOne = action && (std::holds_alternative<Acknowledgement>(*action) ||
+                                           std::holds_alternative<PresenceChanged>(*action));
+    return !countsOneByOne;
+}
+
 std::optional<StatusAction> DecodeHidPresence(std::uintptr_t wParam) {
     switch (wParam) {
         case 0: return PresenceChanged{false};

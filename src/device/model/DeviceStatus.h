@@ -80,6 +80,12 @@ using StatusAction = std::variant<DpiStageChanged, PollingRateChanged, LightMode
 // an unknown kind or a value out of its kind's range give nothing.
 [[nodiscard]] std::optional<StatusAction> DecodeHidStatus(std::uint16_t codeWord, std::uint16_t value);
 
+// Whether a later status message with the same code word makes this one superfluous to whoever
+// has not handled it yet: true for every status message but an acknowledgement and a presence
+// word (an attach or a detach), which count one by one and in their order. A battery status, a
+// change made on the mouse or a malformed message only tells a value that the later one replaces.
+[[nodiscard]] bool LaterStatusSupersedes(std::uint16_t codeWord, std::uint16_t value);
+
 // Decodes a presence message of the wired or the receiver library: wParam 1 attached, 0
 // detached; any other value gives nothing.
 [[nodiscard]] std::optional<StatusAction> DecodeHidPresence(std::uintptr_t wParam);

@@ -7,7 +7,8 @@ namespace orvex {
 ProfileSession::ProfileSession(StoreWriter saveStore, RequestSave requestSave)
     : saveStore_(std::move(saveStore)),
       requestSave_(std::move(requestSave)),
-      applied_(std::make_unique<ProfileRecord>()) {}
+      applied_(std::make_unique<ProfileRecord>()),
+      sending_(std::make_unique<ProfileRecord>()) {}
 
 ProfileSession::Access ProfileSession::Lock() { return Access(*this); }
 
@@ -35,6 +36,9 @@ bool ProfileSession::FollowDevice(const std::function<void(ProfileRecord&)>& cha
         }
         change(*current);
         change(access.Applied());
+        if (applying_) {
+            change(*sending_);
+        }
     }
     RequestSaveStore();
     return true;
@@ -59,6 +63,16 @@ void ProfileSession::Access::TakeCurrentAsApplied() const {
     if (ProfileRecord* const current = Current()) {
         Applied() = *current;
     }
+}
+
+void ProfileSession::Access::BeginApply() const {
+    *session_->sending_ = *Current();
+    session_->applying_ = true;
+}
+
+void ProfileSession::Access::FinishApply() const {
+    Applied() = *session_->sending_;
+    session_->applying_ = false;
 }
 
 }  // namespace orvex

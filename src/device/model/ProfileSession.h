@@ -13,7 +13,8 @@ namespace orvex {
 // The profile state shared by the user-interface thread, the apply worker and the status
 // handling, behind one mutex: the current profile (the record the page edits, owned by the
 // profile list), the applied copy (what the mouse was last sent or reported), the sections of
-// that copy the mouse did not confirm, and the full-apply flag.
+// that copy the mouse did not confirm, the full-apply flag, and the record an apply in progress
+// sends from.
 //
 // Rules for the users:
 // - Every write of the current profile, of the profile list it lives in, of the selection and of
@@ -58,8 +59,10 @@ public:
     // profile and in the applied copy under the lock, then request a save of the store. Only the
     // changed field counts as applied: the user's edits not yet applied still differ from the
     // applied copy and go out with the next apply (taking the whole current profile as applied
-    // would claim that the mouse holds edits it was never sent). False, and nothing done, while
-    // there is no current profile.
+    // would claim that the mouse holds edits it was never sent). While an apply runs, the change
+    // also goes into the record it sends from: it is later than the edits that apply sends, so
+    // it wins over them (see ApplyEngine). False, and nothing done, while there is no current
+    // profile.
     bool FollowDevice(const std::function<void(ProfileRecord&)>& change);
 
 private:
@@ -69,6 +72,9 @@ private:
     mutable std::atomic<bool> saveRequested_{false};
     ProfileRecord* current_ = nullptr;
     std::unique_ptr<ProfileRecord> applied_;
+    // The record the apply in progress sends from; only meaningful while applying_.
+    std::unique_ptr<ProfileRecord> sending_;
+    bool applying_ = false;
     SectionFlags resendSections_;
     // A session that has applied nothing yet sends every section with its first apply.
     bool fullApplyPending_ = true;
@@ -84,6 +90,15 @@ public:
     [[nodiscard]] ProfileRecord& Applied() const { return *session_->applied_; }
     // Copies the current profile into the applied copy; nothing while there is none.
     void TakeCurrentAsApplied() const;
+
+    // An apply starts: the current profile, which must exist, is copied into the record the
+    // apply sends from. Until FinishApply the mouse's own changes go into that record too, so a
+    // report built from it afterwards carries them, and so does the applied copy taken from it.
+    void BeginApply() const;
+    // The record the apply in progress sends from; read it only under the lock.
+    [[nodiscard]] const ProfileRecord& Sending() const { return *session_->sending_; }
+    // The apply is over: the record it sent from becomes the applied copy.
+    void FinishApply() const;
 
     // The sections whose reports the mouse did not confirm at the last apply: the applied copy
     // holds what was sent, which the mouse may lack, so the next apply sends them again whatever

@@ -136,6 +136,12 @@ private:
     std::thread::id loopThread_;
 };
 
+// The key of window, when it is one of a manual loop's.
+std::optional<WindowKey> KeyOf(const WindowHandle& window) {
+    const auto* manualWindow = dynamic_cast<const ManualWindow*>(&window);
+    return manualWindow != nullptr ? std::optional(manualWindow->Key()) : std::nullopt;
+}
+
 }  // namespace
 
 ManualEventLoop::ManualEventLoop() : ManualEventLoop(Limits{}) {}
@@ -245,14 +251,18 @@ void ManualEventLoop::AdvanceBy(Clock::Duration duration) {
     RunPending();
 }
 
+std::size_t ManualEventLoop::QueuedMessages(const WindowHandle& window) const {
+    const std::optional<WindowKey> key = KeyOf(window);
+    const std::lock_guard lock(state_->mutex);
+    return static_cast<std::size_t>(std::ranges::count_if(
+        state_->queue, [&](const ManualLoopState::Posted& posted) { return posted.window == key; }));
+}
+
 std::optional<Clock::Duration> ManualEventLoop::TimerInterval(const WindowHandle& window, TimerId id) const {
-    const auto* manualWindow = dynamic_cast<const ManualWindow*>(&window);
-    if (manualWindow == nullptr) {
-        return std::nullopt;
-    }
+    const std::optional<WindowKey> key = KeyOf(window);
     const std::lock_guard lock(state_->mutex);
     for (const ManualLoopState::Timer& timer : state_->timers) {
-        if (timer.window == manualWindow->Key() && timer.id == id) {
+        if (timer.window == key && timer.id == id) {
             return timer.interval;
         }
     }

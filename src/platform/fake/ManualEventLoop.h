@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +56,8 @@ public:
     // Moves the virtual time forward by duration, firing the timers that fall due in time order
     // (a repeating timer as often as its interval fits) and delivering messages in between.
     void AdvanceBy(Clock::Duration duration);
+    // How many posted messages wait to be delivered to window.
+    [[nodiscard]] std::size_t QueuedMessages(const WindowHandle& window) const;
     // The interval of timer id of window, when that timer is set.
     [[nodiscard]] std::optional<Clock::Duration> TimerInterval(const WindowHandle& window, TimerId id) const;
 

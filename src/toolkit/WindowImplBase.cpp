@@ -192,6 +192,13 @@ void WindowImplBase::BringToFront() {
     }
 }
 
+void WindowImplBase::ClearFocus() {
+    if (focused_ != nullptr) {
+        focused_ = nullptr;
+        Changed(WindowChange::Focus);
+    }
+}
+
 void WindowImplBase::SetTitle(std::string title) {
     title_ = std::move(title);
     Changed(WindowChange::Title);

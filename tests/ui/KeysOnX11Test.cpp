@@ -256,7 +256,71 @@ TEST_P(MacroEditorOnX11Test, KeysBeingRecordedActOnNothingElse) {
                                        Down(kUsageX), Up(kUsageX), Down(kUsageY), Up(kUsageY)));
 }
 
+// A key action's key field takes Tab as the key, once: the focus stays. Escape leaves the field
+// with the old key, nothing saved; a key taken is saved once, when the pointer leaves the field.
+TEST_P(MacroEditorOnX11Test, TheKeyFieldTakesEachKeyOnceAndEscapeKeepsTheOldKey) {
+    AddStoredMacro(u"Combo", {Down(kUsageA), Up(kUsageA)});
+    Open(editor_);
+    ClickRow(editor_, "ms_1_macro_list", 0);
+    ClickRow(editor_, "ms_1_macro_action_list", 1);
+    Click(editor_, "ms_1_macro_action_edit_check");
+    Click(editor_, "ms_1_macro_action_edit");
+    ASSERT_EQ(Focused(editor_), "ms_1_macro_action_edit");
+
+    Type({"key", "Tab"});
+    ASSERT_TRUE(WaitUntil([&] { return Text(editor_, "ms_1_macro_action_edit") == "Tab"; }));
+    EXPECT_EQ(Focused(editor_), "ms_1_macro_action_edit");
+    EXPECT_EQ(editor_.WorkEvents()[1].code, kUsageTab);
+    EXPECT_EQ(jobs_.Pending(), 0U) << "nothing is saved while the field captures";
+
+    Type({"key", "Escape"});
+    ASSERT_TRUE(WaitUntil([&] { return Text(editor_, "ms_1_macro_action_edit") == "A"; }));
+    EXPECT_EQ(Focused(editor_), "");
+    EXPECT_EQ(editor_.WorkEvents()[1].code, kUsageA);
+    EXPECT_EQ(jobs_.Pending(), 0U);
+    EXPECT_EQ(Stored().At(0).events[1].code, kUsageA);
+
+    Click(editor_, "ms_1_macro_action_edit");
+    Type({"key", "z"});
+    ASSERT_TRUE(WaitUntil([&] { return Text(editor_, "ms_1_macro_action_edit") == "Z"; }));
+    EXPECT_EQ(jobs_.Pending(), 0U);
+    Click(editor_, "ms_1_macro_action_list");
+    EXPECT_EQ(jobs_.Pending(), 1U) << "saved once";
+    const storage::MacroLibrary stored = Stored();
+    EXPECT_EQ(stored.At(0).events[0].code, kUsageA);
+    EXPECT_EQ(stored.At(0).events[1].code, kUsageZ);
+}
+
 INSTANTIATE_TEST_SUITE_P(HookLibraryAndWindow, MacroEditorOnX11Test, ::testing::ValuesIn(kReporters), ReporterName);
+
+class ShortcutDialogOnX11Test : public KeysOnX11Test {};
+
+TEST_P(ShortcutDialogOnX11Test, TheKeyFieldTakesTabOnceAndEscapeKeepsTheOldKey) {
+    CShortcutWnd dialog(0, kUsageK, hookTable_, test::XkbLayout("us"));
+    Open(dialog);
+    Click(dialog, "edit_key");
+    ASSERT_EQ(Focused(dialog), "edit_key");
+
+    Type({"key", "Tab"});
+    ASSERT_TRUE(WaitUntil([&] { return dialog.Key() == kUsageTab; }));
+    EXPECT_EQ(Text(dialog, "edit_key"), "Tab");
+    EXPECT_EQ(Focused(dialog), "edit_key");
+
+    Type({"key", "Escape"});
+    ASSERT_TRUE(WaitUntil([&] { return dialog.Key() == kUsageK; }));
+    EXPECT_EQ(Text(dialog, "edit_key"), "K");
+    EXPECT_EQ(Focused(dialog), "");
+
+    Click(dialog, "edit_key");
+    Type({"key", "F5"});
+    ASSERT_TRUE(WaitUntil([&] { return dialog.Key() == kUsageF5; }));
+    Click(dialog, "btn_ok");
+    ASSERT_TRUE(WaitUntil([&] { return !dialog.IsOpen(); }));
+    EXPECT_EQ(dialog.Key(), kUsageF5);
+    EXPECT_EQ(dialog.Modifiers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(HookLibraryAndWindow, ShortcutDialogOnX11Test, ::testing::ValuesIn(kReporters), ReporterName);
 
 }  // namespace
 }  // namespace ui

@@ -331,7 +331,8 @@ void WindowImplBase::Notify(const Notification& notification) {
 
 void WindowImplBase::RefreshResourceTexts() {
     root_->ForEachInTree([this](Control& control) {
-        if (control.IsResourceText() || HasResourceTextItems(control) || !control.AccessibleNameKey().empty()) {
+        if (control.IsResourceText() || HasResourceTextItems(control) || !control.AccessibleNameKey().empty() ||
+            !control.HintKey().empty()) {
             GetToolkit().GetFrontEnd().ControlChanged(*this, control, ControlChange::Text);
         }
     });

@@ -172,6 +172,15 @@ protected:
         return control != nullptr ? control->Name() : "";
     }
 
+    // A key field says how to leave it, in its tooltip and its description for assistive technology.
+    void ExpectLeavingHint(toolkit::WindowImplBase& window, std::string_view field) {
+        const QWidget& widget = WidgetIn(window, field);
+        const QString hint = QString::fromStdString(toolkit_.GetResources().Text("key_capture_hint_text"));
+        EXPECT_TRUE(hint.contains(QStringLiteral("Esc"))) << hint.toStdString();
+        EXPECT_EQ(widget.toolTip(), hint) << field;
+        EXPECT_EQ(widget.accessibleDescription(), hint) << field;
+    }
+
     [[nodiscard]] std::string Text(toolkit::WindowImplBase& window, std::string_view name) {
         return dynamic_cast<QLineEdit&>(WidgetIn(window, name)).text().toStdString();
     }
@@ -266,6 +275,7 @@ TEST_P(MacroEditorOnX11Test, TheKeyFieldTakesEachKeyOnceAndEscapeKeepsTheOldKey)
     Click(editor_, "ms_1_macro_action_edit_check");
     Click(editor_, "ms_1_macro_action_edit");
     ASSERT_EQ(Focused(editor_), "ms_1_macro_action_edit");
+    ExpectLeavingHint(editor_, "ms_1_macro_action_edit");
 
     Type({"key", "Tab"});
     ASSERT_TRUE(WaitUntil([&] { return Text(editor_, "ms_1_macro_action_edit") == "Tab"; }));
@@ -300,6 +310,7 @@ TEST_P(ShortcutDialogOnX11Test, TheKeyFieldTakesTabOnceAndEscapeKeepsTheOldKey) 
     Open(dialog);
     Click(dialog, "edit_key");
     ASSERT_EQ(Focused(dialog), "edit_key");
+    ExpectLeavingHint(dialog, "edit_key");
 
     Type({"key", "Tab"});
     ASSERT_TRUE(WaitUntil([&] { return dialog.Key() == kUsageTab; }));

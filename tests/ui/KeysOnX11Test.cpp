@@ -59,16 +59,19 @@ namespace {
 using namespace std::chrono_literals;
 
 // The X server and the Qt application on it, for every test of the program: Qt connects to its
-// display once, when the application is made.
+// display once, when the application is made. Qt on X11 also looks for a session bus; the test
+// has none, and libdbus's search for one (autolaunch) leaks, so it is told there is none.
 class X11Session final : public ::testing::Environment {
 public:
     void SetUp() override {
         server_ = std::make_unique<test::VirtualXServer>();
         platform_ = std::make_unique<test::ScopedEnvironmentVariable>("QT_QPA_PLATFORM", "xcb");
+        sessionBus_ = std::make_unique<test::ScopedEnvironmentVariable>("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         application_.SetUp();
     }
     void TearDown() override {
         application_.TearDown();
+        sessionBus_.reset();
         platform_.reset();
         server_.reset();
     }
@@ -78,6 +81,7 @@ public:
 private:
     static inline std::unique_ptr<test::VirtualXServer> server_;
     std::unique_ptr<test::ScopedEnvironmentVariable> platform_;
+    std::unique_ptr<test::ScopedEnvironmentVariable> sessionBus_;
     test::QtApplication application_{"ui_x11_tests"};
 };
 

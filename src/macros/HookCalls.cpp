@@ -62,9 +62,7 @@ void HookCalls::Install() {
     }
     installed_ = true;
     relaying_ = !libraryCaptures || !window_.GetToolkit().GetFrontEnd().DesktopHookSeesWindowInput();
-    if (relaying_) {
-        relay_.Install();
-    }
+    relay_.Install(relaying_);
 }
 
 void HookCalls::Remove() {

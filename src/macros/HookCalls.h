@@ -26,10 +26,12 @@ namespace orvex::macros {
 //   KeyFieldLeft                removehook(), enablehook(0)
 //   WindowDestroyed             removehook()
 //
-// installmousehook is never called. Where the library cannot report the window's own input -
-// it is missing, installhook fails, or the window is not on the display server the hook
-// watches - the window's own keys and mouse buttons take the library's place through a
-// WindowInputRelay that follows the same calls, so each press arrives exactly once.
+// installmousehook is never called. A WindowInputRelay follows the same calls: while keys are
+// enabled, the keys that reach the window are taken from its controls, whoever reports them,
+// so a key being recorded or captured acts on nothing else. Where the library cannot report the
+// window's own input - it is missing, installhook fails, or the window is not on the display
+// server the hook watches - the relay reports the window's own keys and mouse buttons in the
+// library's place, so each press arrives exactly once.
 class HookCalls {
 public:
     HookCalls(const HookFunctionTable& table, toolkit::WindowImplBase& window, const platform::KeyboardLayout& layout);
@@ -46,7 +48,7 @@ public:
     void KeyFieldLeft();
     void WindowDestroyed();
 
-    // Whether the window's own input stands in for the library since the last install.
+    // Whether the window reports its own input in the library's place since the last install.
     [[nodiscard]] bool RelaysWindowInput() const { return relaying_; }
 
 private:

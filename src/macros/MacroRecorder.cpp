@@ -69,7 +69,7 @@ RecorderHistory& RecorderHistory::ProcessWide() {
 }
 
 MacroRecorder::MacroRecorder(const platform::Clock& clock, const platform::KeyboardLayout& layout, RecorderHistory& history)
-    : clock_(clock), layout_(layout), history_(history) {}
+    : clock_(clock), layout_(layout), history_(history), capture_(layout) {}
 
 void MacroRecorder::PrepareRecording(MacroWorkingCopy& copy) {
     if (copy.selectedAction < 0) {
@@ -90,7 +90,7 @@ void MacroRecorder::StartRecording(std::uint16_t defaultDelay) {
     delayPending_ = true;
     defaultDelay_ = defaultDelay;
     recordingMode_ = true;
-    captureKey_ = false;
+    capture_.End();
     history_.lastEventTick = Tick();
 }
 
@@ -100,9 +100,10 @@ void MacroRecorder::StopRecording() {
     delayPending_ = false;
 }
 
-void MacroRecorder::StartKeyCapture() {
+void MacroRecorder::StartKeyCapture(const MacroWorkingCopy& copy) {
     recordingMode_ = false;
-    captureKey_ = true;
+    const bool selected = copy.selectedAction >= 0 && copy.selectedAction < copy.count;
+    capture_.Begin(selected ? copy.events[static_cast<std::size_t>(copy.selectedAction)].code : 0);
 }
 
 MacroRecorder::Result MacroRecorder::HandleHookEvent(platform::WParam wParam, platform::LParam lParam, DelayMode delayMode,
@@ -110,14 +111,15 @@ MacroRecorder::Result MacroRecorder::HandleHookEvent(platform::WParam wParam, pl
     if (recordingMode_) {
         return Record(wParam, lParam, delayMode, copy);
     }
-    if (!captureKey_) {
+    const KeyCapture::Result captured = capture_.Take(wParam, lParam);
+    if (captured.outcome == KeyCapture::Outcome::Ignored) {
         return {};
     }
-    const std::uint8_t usage = UsageFromVirtualKey(static_cast<std::uint32_t>(wParam), layout_).usage;
     if (copy.selectedAction >= 0 && copy.selectedAction < copy.count) {
-        copy.events[static_cast<std::size_t>(copy.selectedAction)].code = usage;
+        copy.events[static_cast<std::size_t>(copy.selectedAction)].code = captured.key;
     }
-    return {Outcome::KeyCaptured, usage};
+    return {captured.outcome == KeyCapture::Outcome::Taken ? Outcome::KeyCaptured : Outcome::CaptureCancelled,
+            captured.key};
 }
 
 // A message the hook posted before it was removed can still arrive after the stop: it is not

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "device/model/MacroRecord.h"
+#include "macros/KeyCapture.h"
 #include "platform/Clock.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/Message.h"
@@ -40,11 +41,14 @@ struct RecorderHistory {
 };
 
 // Turns the hook's events (message 1034) into the macro editor's working copy while a
-// recording runs, and routes them to key capture while a key field has the focus.
+// recording runs, and routes them to key capture (KeyCapture) while a key field has the focus.
 //
 // The record button: PrepareRecording, then StartRecording; each hook event goes to
 // HandleHookEvent, whose answer says what the editor does next (stop the recording, show the
-// rows, show a captured key); the record button again, or a full macro: StopRecording.
+// rows, show a captured key); the record button again, or a full macro: StopRecording. The key
+// field: StartKeyCapture when it gains the focus, EndKeyCapture when it loses it; the key taken
+// is the selected action's in the working copy meanwhile, and the editor keeps it once the
+// capture ends.
 class MacroRecorder {
 public:
     enum class Outcome : std::uint8_t {
@@ -53,10 +57,12 @@ public:
         RecordedFull,   // one event was added and the macro holds 46: stop the recording
         DroppedFull,    // the macro has no room (46 units): the event was dropped, stop the recording
         KeyCaptured,    // a key field has the focus: capturedUsage is its key
+        CaptureCancelled,  // Escape in the key field: the capture has ended, capturedUsage is the
+                           // key the field had before, given back to the selected action
     };
     struct Result {
         Outcome outcome = Outcome::Ignored;
-        std::uint8_t capturedUsage = 0;  // with KeyCaptured: the key's usage, 0 for a key without one
+        std::uint8_t capturedUsage = 0;  // with KeyCaptured or CaptureCancelled: the key's usage, 0 for a key without one
     };
 
     MacroRecorder(const platform::Clock& clock, const platform::KeyboardLayout& layout,
@@ -70,8 +76,11 @@ public:
     void StartRecording(std::uint16_t defaultDelay);
     // Hook events keep going to the recorder, which ignores them until the next start.
     void StopRecording();
-    // A key field gained the focus: hook events name its key until a recording starts.
-    void StartKeyCapture();
+    // The key field gained the focus: hook events name the key of the selected action of copy
+    // until the field loses it (or a recording starts).
+    void StartKeyCapture(const MacroWorkingCopy& copy);
+    // The key field lost the focus: true when the selected action's key changed.
+    bool EndKeyCapture() { return capture_.End(); }
 
     // Message 1034 as the editor handles it; the time of the handling measures the pauses.
     Result HandleHookEvent(platform::WParam wParam, platform::LParam lParam, DelayMode delayMode, MacroWorkingCopy& copy);
@@ -90,7 +99,7 @@ private:
     bool recording_ = false;
     bool delayPending_ = false;
     bool recordingMode_ = false;  // hook events go to the recording (kept after a stop)
-    bool captureKey_ = false;     // hook events go to key capture
+    KeyCapture capture_;          // hook events go to key capture while it captures
 };
 
 }  // namespace orvex::macros

@@ -35,7 +35,8 @@ WindowInputRelay::WindowInputRelay(toolkit::WindowImplBase& window, const platfo
 
 WindowInputRelay::~WindowInputRelay() { Remove(); }
 
-void WindowInputRelay::Install() {
+void WindowInputRelay::Install(bool reporting) {
+    reporting_ = reporting;
     keysEnabled_ = false;
     buttonsEnabled_ = false;
     window_.SetInputObserver(this);
@@ -53,6 +54,9 @@ bool WindowInputRelay::OnKey(const toolkit::KeyInput& key) {
     if (!installed_ || !keysEnabled_) {
         return false;
     }
+    if (!reporting_) {
+        return true;
+    }
     const std::uint32_t virtualKey = key.keypadDigit ? layout_.NumLockVirtualKeyOfScanCode(key.scanCode)
                                                      : layout_.VirtualKeyOfScanCode(key.scanCode);
     const auto& handle = window_.Handle();
@@ -64,7 +68,7 @@ bool WindowInputRelay::OnKey(const toolkit::KeyInput& key) {
 
 void WindowInputRelay::OnMouseButton(const toolkit::MouseButtonInput& button) {
     const auto& handle = window_.Handle();
-    if (!installed_ || !buttonsEnabled_ || handle == nullptr) {
+    if (!installed_ || !reporting_ || !buttonsEnabled_ || handle == nullptr) {
         return;
     }
     const ButtonMessage message = MessageOf(button.button);

@@ -100,6 +100,13 @@ void Control::SetAccessibleNameKey(std::string key) {
     }
 }
 
+void Control::SetHintKey(std::string key) {
+    if (hintKey_ != key) {
+        hintKey_ = std::move(key);
+        Changed(ControlChange::Text);
+    }
+}
+
 const std::string& Control::VirtualWindow() const {
     for (const Control* control = this; control != nullptr; control = control->parent_) {
         if (!control->virtualWindow_.empty()) {

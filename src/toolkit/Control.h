@@ -7,7 +7,7 @@
 //
 // Every control has a name, a text (plain, or a language key when its resource-text flag is on;
 // ResourceManager::TextOf gives what is shown), visibility, enabled state, background colour
-// (ARGB, 0 = none), image, style, tooltip, accessible name, user data, the virtual-window name of its skin, and
+// (ARGB, 0 = none), image, style, tooltip, accessible name, hint, user data, the virtual-window name of its skin, and
 // the fixed size and padding the layout pass uses. Its rectangle, relative to the window's
 // client area, is known after the window's layout pass (GetRect runs it when needed).
 //
@@ -62,7 +62,7 @@ struct TextSource {
 
 // What changed in a control, as reported to the front end.
 enum class ControlChange {
-    Text,        // text, resource-text flag, accessible name, or (combos) item texts
+    Text,        // text, resource-text flag, accessible name, hint, or (combos) item texts
     Visibility,
     Enabled,
     Appearance,  // background colour, image, style, tooltip
@@ -128,6 +128,11 @@ public:
     // The language key of what assistive technology calls the control; empty: what it shows.
     [[nodiscard]] const std::string& AccessibleNameKey() const { return accessibleNameKey_; }
     void SetAccessibleNameKey(std::string key);
+    // The language key of a hint on how to work the control, which a view shows as its tooltip
+    // (unless it has a tooltip of its own) and gives assistive technology as its description;
+    // empty: none.
+    [[nodiscard]] const std::string& HintKey() const { return hintKey_; }
+    void SetHintKey(std::string key);
     [[nodiscard]] const std::string& UserData() const { return userData_; }
     void SetUserData(std::string userData) { userData_ = std::move(userData); }
 
@@ -207,6 +212,7 @@ private:
     std::string style_;
     std::string tooltip_;
     std::string accessibleNameKey_;
+    std::string hintKey_;
     std::string userData_;
     std::string virtualWindow_;
     Size fixedSize_;

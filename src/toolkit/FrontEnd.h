@@ -8,8 +8,9 @@
 // Calls a window makes, in its life:
 //   WindowCreated           the skin is loaded, before InitWindow: build the view of the whole
 //                           tree (window.Root()); the window is not shown yet
-//   WindowChanged           visibility, minimised state, position and size, title, icon, or a
-//                           request to come to the foreground
+//   WindowChanged           visibility, minimised state, position and size, title, icon, the
+//                           program took the focus off the controls, or a request to come to the
+//                           foreground
 //   ModalStarted            ShowModal is about to run its nested loop for the window
 //   ControlAdded            a control with its subtree joined the tree (list rows)
 //   ControlRemoving         a control with its subtree is about to leave the tree and be freed
@@ -35,7 +36,7 @@ class MenuWindow;
 class TrayIcon;
 class WindowImplBase;
 
-enum class WindowChange { Visibility, Minimized, Geometry, Title, Icon, Foreground };
+enum class WindowChange { Visibility, Minimized, Geometry, Title, Icon, Focus, Foreground };
 
 class FrontEnd {
 public:

@@ -118,6 +118,9 @@ void ReadCommon(Control& control, AttributeReader& reader) {
     if (std::optional<std::string> accessibleName = reader.String("accessiblekey")) {
         control.SetAccessibleNameKey(*std::move(accessibleName));
     }
+    if (std::optional<std::string> hint = reader.String("hintkey")) {
+        control.SetHintKey(*std::move(hint));
+    }
     if (const std::optional<bool> visible = reader.Bool("visible")) {
         control.SetVisible(*visible);
     }

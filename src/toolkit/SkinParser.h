@@ -24,6 +24,8 @@
 //   tooltip      plain text
 //   accessiblekey  a language key: the name assistive technology gives the control (default:
 //                what it shows)
+//   hintkey      a language key: a hint on how to work the control (its tooltip, unless it has
+//                one of its own, and its description for assistive technology)
 //   visible, enabled          true | false (default true)
 //   width, height             fixed size in pixels; absent or 0: the space the parent gives
 //   padding      "l,t,r,b"    space kept free around the control inside its parent

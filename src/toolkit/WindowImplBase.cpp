@@ -192,6 +192,13 @@ void WindowImplBase::BringToFront() {
     }
 }
 
+void WindowImplBase::ClearFocus() {
+    if (focused_ != nullptr) {
+        focused_ = nullptr;
+        Changed(WindowChange::Focus);
+    }
+}
+
 void WindowImplBase::SetTitle(std::string title) {
     title_ = std::move(title);
     Changed(WindowChange::Title);
@@ -324,7 +331,8 @@ void WindowImplBase::Notify(const Notification& notification) {
 
 void WindowImplBase::RefreshResourceTexts() {
     root_->ForEachInTree([this](Control& control) {
-        if (control.IsResourceText() || HasResourceTextItems(control) || !control.AccessibleNameKey().empty()) {
+        if (control.IsResourceText() || HasResourceTextItems(control) || !control.AccessibleNameKey().empty() ||
+            !control.HintKey().empty()) {
             GetToolkit().GetFrontEnd().ControlChanged(*this, control, ControlChange::Text);
         }
     });

@@ -135,6 +135,9 @@ public:
     void UpdateLayout();
     [[nodiscard]] Control* FocusedControl() const { return focused_; }
     [[nodiscard]] Control* HoveredControl() const { return hovered_; }
+    // The program takes the keyboard focus off every control; the window itself keeps it. Like
+    // every program change it raises nothing: no "killfocus" for the control that had it.
+    void ClearFocus();
 
     // One observer at a time; null removes it.
     void SetInputObserver(WindowInputObserver* observer) { inputObserver_ = observer; }

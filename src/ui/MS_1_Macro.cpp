@@ -257,10 +257,10 @@ void CMS_1_Macro::Notify(const toolkit::Notification& notification) {
         } else if (sender == defaultDelayEdit_) {
             TakeDefaultDelay();
         } else if (sender == keyActionEdit_) {
-            hookCalls_.KeyFieldLeft();
+            LeaveKeyField();
         }
     } else if (type == notify::kSetFocus && sender == keyActionEdit_) {
-        recorder_.StartKeyCapture();
+        recorder_.StartKeyCapture(work_);
         hookCalls_.KeyFieldFocused();
     } else if ((type == notify::kMouseEnter || type == notify::kMouseLeave) && recorder_.IsRecording() &&
                sender->Name() == "ms_1_macro_record_btn") {
@@ -323,13 +323,14 @@ void CMS_1_Macro::OnClick(const toolkit::Notification& notification) {
     }
 }
 
-// A recording still running when the editor closes is stopped, so that what was recorded is
-// kept and the hook is removed.
+// A recording still running when the editor closes is stopped, and a key the key field took is
+// kept, so that nothing is lost and the hook is removed.
 void CMS_1_Macro::HandleCustomMessage(const platform::Message& message, bool& /*handled*/) {
     if (message.id == toolkit::kDestroyMessage) {
         if (recorder_.IsRecording()) {
             StopRecording();
         }
+        KeepCapturedKey();
         hookCalls_.WindowDestroyed();
     } else if (message.id == macros::kHookEventMessage) {
         HandleHookEvent(message);
@@ -604,6 +605,11 @@ void CMS_1_Macro::HandleHookEvent(const platform::Message& message) {
     case Outcome::KeyCaptured:
         ShowCapturedKey(result.capturedUsage);
         break;
+    case Outcome::CaptureCancelled:
+        ShowCapturedKey(result.capturedUsage);
+        hookCalls_.KeyFieldLeft();
+        ClearFocus();
+        break;
     }
 }
 
@@ -614,7 +620,18 @@ void CMS_1_Macro::ShowCapturedKey(std::uint8_t usage) {
     if (HasAction(work_.selectedAction)) {
         ShowActionRow(work_.selectedAction);
     }
-    CommitWorkingCopy();
+}
+
+void CMS_1_Macro::LeaveKeyField() {
+    hookCalls_.KeyFieldLeft();
+    KeepCapturedKey();
+}
+
+// The key field's key becomes part of the macro once, when the capture ends.
+void CMS_1_Macro::KeepCapturedKey() {
+    if (recorder_.EndKeyCapture()) {
+        CommitWorkingCopy();
+    }
 }
 
 }  // namespace orvex::ui

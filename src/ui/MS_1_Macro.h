@@ -31,7 +31,9 @@ namespace orvex::ui {
 // insertion and an edit panel for one action's key, mouse button and delay. The editor works
 // on a working copy of the current macro; every change is written back to the library, and the
 // library saved (by the file worker), while the macro stays within the mouse's 47 storage units; a larger change is
-// dropped and the stored macro shown again. "btn_exit" closes it with 1.
+// dropped and the stored macro shown again. The key an action's key field takes is such a change
+// once the field loses the focus; Escape there gives the old key back, and nothing is written.
+// "btn_exit" closes it with 1.
 class CMS_1_Macro final : public toolkit::WindowImplBase {
 public:
     // A change is kept while the macro needs at most this many storage units.
@@ -100,11 +102,16 @@ private:
     void StartRecording();
     // Also when the macro is full, and when the editor closes during a recording.
     void StopRecording();
-    // Message 1034 of the hook: recorded, or the key of the key field.
+    // Message 1034 of the hook: recorded, or the key of the key field; Escape there ends the
+    // capture and takes the focus off the field.
     void HandleHookEvent(const platform::Message& message);
-    // The key field of the action edit panel took a key (usage): it shows the key, and the
-    // selected key action, which the recorder already changed, is shown and stored.
+    // The key field of the action edit panel took a key (usage), or gave the old one back: it
+    // shows the key, and the selected key action, which the recorder already changed, shows it.
     void ShowCapturedKey(std::uint8_t usage);
+    // The key field lost the focus: the hook is removed and the key taken kept.
+    void LeaveKeyField();
+    // Ends the key field's capture; a key it took is committed (and saved) then, once.
+    void KeepCapturedKey();
     void OnActionListTimer(platform::TimerId id);
 
     // Shows the action of row in its row: key or button name, press or release, delay.

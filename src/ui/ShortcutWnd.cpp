@@ -12,7 +12,7 @@ namespace orvex::ui {
 
 CShortcutWnd::CShortcutWnd(std::uint8_t modifiers, std::uint8_t key, const macros::HookFunctionTable& hookTable,
                            const platform::KeyboardLayout& keyboardLayout)
-    : key_(key), keyboardLayout_(keyboardLayout), hookCalls_(hookTable, *this, keyboardLayout) {
+    : key_(key), keyboardLayout_(keyboardLayout), hookCalls_(hookTable, *this, keyboardLayout), capture_(keyboardLayout) {
     for (std::size_t flag = 0; flag < kModifierCount; ++flag) {
         modifierFlags_[flag] = static_cast<std::uint8_t>((static_cast<unsigned>(modifiers) >> flag) & 1u);
     }
@@ -53,14 +53,17 @@ void CShortcutWnd::Notify(const toolkit::Notification& notification) {
         }
     } else if (notification.sender != nullptr && notification.sender == keyField_) {
         if (notification.type == notify::kSetFocus) {
+            capture_.Begin(key_);
             hookCalls_.KeyFieldFocused();
         } else if (notification.type == notify::kKillFocus) {
             hookCalls_.KeyFieldLeft();
+            capture_.End();
         }
     }
 }
 
-// Presses and releases alike set the key, so the last key event before the focus leaves wins.
+// Presses and releases alike set the key, so the last key event before the focus leaves wins;
+// Escape gives the key back that the field had when it gained the focus, and takes the focus off it.
 void CShortcutWnd::HandleCustomMessage(const platform::Message& message, bool& /*handled*/) {
     if (message.id == toolkit::kDestroyMessage) {
         hookCalls_.WindowDestroyed();
@@ -69,14 +72,22 @@ void CShortcutWnd::HandleCustomMessage(const platform::Message& message, bool& /
         std::snprintf(trace.data(), trace.size(), "%zx,%zx", static_cast<std::size_t>(message.wParam),
                       static_cast<std::size_t>(message.lParam));
         platform::Trace(trace.data());
-        CaptureKey(message.wParam);
+        CaptureKey(message.wParam, message.lParam);
     }
 }
 
-void CShortcutWnd::CaptureKey(std::uintptr_t virtualKey) {
-    key_ = macros::UsageFromVirtualKey(static_cast<std::uint32_t>(virtualKey), keyboardLayout_).usage;
+void CShortcutWnd::CaptureKey(platform::WParam wParam, platform::LParam lParam) {
+    const macros::KeyCapture::Result captured = capture_.Take(wParam, lParam);
+    if (captured.outcome == macros::KeyCapture::Outcome::Ignored) {
+        return;
+    }
+    key_ = captured.key;
     platform::Trace("iUsageID=" + std::to_string(key_));
     ShowKey();
+    if (captured.outcome == macros::KeyCapture::Outcome::Cancelled) {
+        hookCalls_.KeyFieldLeft();
+        ClearFocus();
+    }
 }
 
 void CShortcutWnd::ShowKey() {

@@ -6,6 +6,7 @@
 
 #include "macros/HookCalls.h"
 #include "macros/HookFunctionTable.h"
+#include "macros/KeyCapture.h"
 #include "toolkit/Controls.h"
 #include "toolkit/WindowImplBase.h"
 
@@ -18,7 +19,8 @@ namespace orvex::ui {
 // The key combination dialog ("shortcut.xml"): four modifier check boxes ("check_flag_1".."4":
 // Ctrl, Shift, Alt, Windows) and the key field "edit_key", which takes the last key pressed or
 // released while it has the focus (a modifier pressed alone becomes the key), as the hook
-// library (or the window itself standing in for it) reports it. OK ("btn_ok") gives 1;
+// library (or the window itself standing in for it) reports it; Escape there keeps the key it
+// had and takes the focus off it (macros::KeyCapture). OK ("btn_ok") gives 1;
 // "btn_cancel" and "btn_exit" give 0. The caller reads the modifiers and the key after OK.
 class CShortcutWnd final : public toolkit::WindowImplBase {
 public:
@@ -42,14 +44,16 @@ protected:
     void HandleCustomMessage(const platform::Message& message, bool& handled) override;
 
 private:
-    // The key field took the key of virtualKey (0 when it names none) and shows its name.
-    void CaptureKey(std::uintptr_t virtualKey);
+    // A hook event while the key field captures: the key it names (0 for none), or after Escape
+    // the key the field began with, is the key and shows its name.
+    void CaptureKey(platform::WParam wParam, platform::LParam lParam);
     void ShowKey();
 
     std::array<std::uint8_t, kModifierCount> modifierFlags_{};
     std::uint8_t key_;
     const platform::KeyboardLayout& keyboardLayout_;
     macros::HookCalls hookCalls_;
+    macros::KeyCapture capture_;
     std::array<toolkit::CheckBox*, kModifierCount> modifierBoxes_{};
     toolkit::Edit* keyField_ = nullptr;
 };

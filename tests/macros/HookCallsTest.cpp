@@ -159,7 +159,8 @@ TEST_F(HookCallsTest, AHookLeftInstalledIsRemovedWithTheCalls) {
     EXPECT_THAT(fake_.calls, IsEmpty());
 }
 
-// The window's own keys stand in for the library exactly when the library does not see them.
+// The window's own keys stand in for the library exactly when the library does not see them;
+// either way they are kept from the window's controls while a key field captures.
 TEST_F(HookCallsTest, TheWindowReportsItsOwnKeysOnlyWhereTheLibraryCannot) {
     const HookFunctionTable noLibrary;
     struct Case {
@@ -181,7 +182,9 @@ TEST_F(HookCallsTest, TheWindowReportsItsOwnKeysOnlyWhereTheLibraryCannot) {
         HookCalls calls(test.table, window_, layout_);
         calls.KeyFieldFocused();
         EXPECT_EQ(calls.RelaysWindowInput(), test.relayed) << test.situation;
-        TypeKey(0x1E);  // the A position
+        // The A position.
+        EXPECT_TRUE(toolkit::UserInput::KeyEvent(window_, {0x1E, false})) << test.situation << ": a control saw the press";
+        EXPECT_TRUE(toolkit::UserInput::KeyEvent(window_, {0x1E, true})) << test.situation << ": a control saw the release";
         const std::vector<platform::Message> expected =
             test.relayed ? std::vector{HookEvent('A', 0), HookEvent('A', kHookKeyReleased)} : std::vector<platform::Message>{};
         EXPECT_THAT(Received(), ElementsAreArray(expected)) << test.situation;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "macros/HookFunctionTable.h"
+#include "macros/KeyUsages.h"
 #include "platform/fake/VirtualClock.h"
 #include "support/XkbLayouts.h"
 
@@ -29,11 +30,7 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using Outcome = MacroRecorder::Outcome;
-
-constexpr std::uint8_t kUsageA = 4;
-constexpr std::uint8_t kUsageB = 5;
-constexpr std::uint8_t kUsageC = 6;
-constexpr std::uint8_t kUsageLeftCtrl = 224;
+using namespace usages;
 
 MacroEvent Down(std::uint8_t code, std::uint16_t delay) { return {code, kActionPressed, delay}; }
 MacroEvent Up(std::uint8_t code, std::uint16_t delay) { return {code, kActionReleased, delay}; }
@@ -255,14 +252,15 @@ TEST_F(MacroRecorderTest, AfterAStopEventsStillQueuedAreNotRecorded) {
 
 TEST_F(MacroRecorderTest, KeyCaptureNamesTheKeyOfTheSelectedAction) {
     copy_ = CopyOf({Down(20, 300), Up(20, 10)}, 1);
-    recorder_.StartKeyCapture();
+    recorder_.StartKeyCapture(copy_);
     struct Case {
         platform::WParam wParam;
         platform::LParam lParam;
         std::uint8_t usage;
     };
     // Presses and releases alike; the last one wins.
-    for (const Case& test : std::vector<Case>{{'B', 0, kUsageB}, {0xA2, kHookKeyReleased, kUsageLeftCtrl}, {0x11, 0, 0}}) {
+    for (const Case& test : std::vector<Case>{
+             {'B', 0, kUsageB}, {0xA2, 0, kUsageLeftCtrl}, {0xA2, kHookKeyReleased, kUsageLeftCtrl}, {0x11, 0, 0}}) {
         const MacroRecorder::Result result = recorder_.HandleHookEvent(test.wParam, test.lParam, mode_, copy_);
         EXPECT_EQ(result.outcome, Outcome::KeyCaptured);
         EXPECT_EQ(result.capturedUsage, test.usage) << test.wParam;
@@ -278,13 +276,13 @@ TEST_F(MacroRecorderTest, KeyCaptureNamesTheKeyOfTheSelectedAction) {
 TEST_F(MacroRecorderTest, EventsGoWhereTheLastRouteSendsThem) {
     EXPECT_EQ(KeyDown('A'), Outcome::Ignored) << "no route before a recording or a key field";
 
-    recorder_.StartKeyCapture();
+    recorder_.StartKeyCapture(copy_);
     Start(DelayMode::None);  // a recording takes the events from key capture
     EXPECT_EQ(KeyDown('B'), Outcome::Recorded);
     recorder_.StopRecording();
     EXPECT_EQ(KeyDown('C'), Outcome::Ignored) << "a stopped recording keeps the route";
 
-    recorder_.StartKeyCapture();
+    recorder_.StartKeyCapture(copy_);
     EXPECT_EQ(KeyDown('C'), Outcome::KeyCaptured);
 }
 

@@ -169,6 +169,29 @@ TEST_F(QtViewTest, ProgramChangesShowInTheWidgetsAndRaiseNothing) {
     EXPECT_THAT(window.notifications, IsEmpty());
 }
 
+// A hint is the control's tooltip, unless it has one of its own, and its description for
+// assistive technology, in the current language.
+TEST_F(QtViewTest, AHintShowsAsTooltipAndDescriptionInTheCurrentLanguage) {
+    ASSERT_TRUE(toolkit_.LoadLanguage("lan/A.xml"));
+    RecordingWindow window("interactive.xml");
+    Open(window);
+    Control& control = *window.FindControl("edit");
+    control.SetHintKey("ok_text");
+    const QLineEdit* edit = WidgetNamed<QLineEdit>(window, "edit");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toolTip(), QStringLiteral("OK"));
+    EXPECT_EQ(edit->accessibleDescription(), QStringLiteral("OK"));
+
+    ASSERT_TRUE(toolkit_.LoadLanguage("lan/B.xml"));
+    ProcessEvents();
+    EXPECT_EQ(edit->toolTip(), QStringLiteral("确定"));
+    EXPECT_EQ(edit->accessibleDescription(), QStringLiteral("确定"));
+
+    control.SetTooltip("Own");
+    EXPECT_EQ(edit->toolTip(), QStringLiteral("Own"));
+    EXPECT_EQ(edit->accessibleDescription(), QStringLiteral("确定"));
+}
+
 TEST_F(QtViewTest, AProgramTextShowsWholeWithTheSelectionTheProgramSets) {
     RecordingWindow window("interactive.xml");
     Open(window);

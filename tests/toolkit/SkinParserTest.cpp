@@ -46,6 +46,7 @@ TEST(SkinParserTest, ReadsEveryKindWithItsAttributes) {
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->GetTextSource(), (TextSource{"ok_text", true}));
     EXPECT_EQ(ok->Tooltip(), "Confirm");
+    EXPECT_EQ(ok->HintKey(), "confirm_hint_text");
     EXPECT_EQ(ok->UserData(), "confirm");
     EXPECT_EQ(ok->FixedSize().width, 60);
 

@@ -27,6 +27,7 @@ namespace {
 
 // Keys by their position (set-1 make codes), and a virtual key as the hook library reports it.
 constexpr std::uint32_t kScanCodeA = 0x1E;
+constexpr std::uint32_t kScanCodeTab = 0x0F;
 constexpr std::uint32_t kVirtualKeyF5 = 0x74;
 
 class ButtonAssignmentTest : public HostedPageTest {
@@ -192,6 +193,7 @@ TEST_F(ButtonAssignmentTest, AKeyCombinationIsTakenFromTheCheckBoxesAndTheKeyPre
         EXPECT_TRUE(dialog.FindControl<toolkit::CheckBox>("check_flag_1")->IsChecked());
         EXPECT_FALSE(dialog.FindControl<toolkit::CheckBox>("check_flag_2")->IsChecked());
         EXPECT_EQ(user_.TextOf(dialog, "edit_key"), "A");
+        user_.Click(dialog, "edit_key");
         dialog.Handle()->PostMessage(macros::kHookEventMessage, kVirtualKeyF5, 0);
         loop_.RunPending();
         EXPECT_EQ(user_.TextOf(dialog, "edit_key"), "F5");
@@ -200,6 +202,22 @@ TEST_F(ButtonAssignmentTest, AKeyCombinationIsTakenFromTheCheckBoxesAndTheKeyPre
     Choose(5, "ms_1_shortcut");
     EXPECT_EQ(Button(4).shortcutKey, 62);
     EXPECT_EQ(Label(5), "Ctrl+Alt+F5");
+}
+
+// The Tab that moved the focus into the key field is not its key: its release is not taken.
+TEST_F(ButtonAssignmentTest, TheKeyFieldTakesNoKeyPressedBeforeItHadTheFocus) {
+    Button(4).assignment = kKindShortcut;
+    Button(4).shortcutKey = 4;
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) {
+        user_.PressKey(dialog, kScanCodeTab);
+        user_.Click(dialog, "edit_key");
+        user_.ReleaseKey(dialog, kScanCodeTab);
+        loop_.RunPending();
+        EXPECT_EQ(user_.TextOf(dialog, "edit_key"), "A");
+        user_.Click(dialog, "btn_ok");
+    });
+    Choose(5, "ms_1_shortcut");
+    EXPECT_EQ(Button(4).shortcutKey, 4);
 }
 
 // A button that is not a key combination keeps its modifier bits for the dialog but loses its

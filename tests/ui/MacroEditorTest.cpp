@@ -106,6 +106,13 @@ protected:
     void SelectMacro(int row) { user_.PickRow(editor_, "ms_1_macro_list", row); }
     void SelectAction(int row) { user_.PickRow(editor_, "ms_1_macro_action_list", row); }
     void OpenActionEditor() { user_.Click(editor_, "ms_1_macro_action_edit_check"); }
+    // Gives the key field the focus for action 2 of the first macro (B pressed, delay 20).
+    void FocusKeyFieldOfThirdAction() {
+        SelectMacro(0);
+        SelectAction(2);
+        OpenActionEditor();
+        user_.Click(editor_, "ms_1_macro_action_edit");
+    }
 
     // Writes the file of a macro named Dash into the data folder; the next file dialog chooses it.
     void ChooseDashFile() {
@@ -335,16 +342,51 @@ TEST_F(MacroEditorTest, AMouseActionTakesTheButtonOfTheCombo) {
     EXPECT_EQ(Stored().At(2).events[0].code, 242);
 }
 
+// The key pressed is the action's at once, and stored once: when the field is left.
 TEST_F(MacroEditorTest, AKeyActionTakesTheKeyPressedInItsField) {
-    SelectMacro(0);
-    SelectAction(2);
-    OpenActionEditor();
-    user_.Click(editor_, "ms_1_macro_action_edit");
+    FocusKeyFieldOfThirdAction();
     user_.PressKey(editor_, 0x2C);  // the Z position
+    user_.ReleaseKey(editor_, 0x2C);
     loop_.RunPending();
     EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_action_edit"), "Z");
+    EXPECT_EQ(Rows()[2], "Z Press 20");
+    EXPECT_EQ(jobs_.Pending(), 0U) << "stored while the field still has the focus";
+    user_.LeaveFocus(editor_);
+    EXPECT_EQ(jobs_.Pending(), 1U) << "stored more than once";
     EXPECT_EQ(Stored().At(0).events[2].code, 29);
     EXPECT_EQ(Stored().At(0).events[2].action, kActionPressed);
+}
+
+// Escape leaves the field with the key the action had: nothing is stored, neither then nor by
+// the next change, and nothing more is taken.
+TEST_F(MacroEditorTest, EscapeInTheKeyFieldKeepsTheOldKey) {
+    FocusKeyFieldOfThirdAction();
+    user_.PressKey(editor_, 0x2C);
+    user_.ReleaseKey(editor_, 0x2C);
+    user_.PressKey(editor_, 0x01);  // Escape
+    loop_.RunPending();
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_action_edit"), "B");
+    EXPECT_EQ(Rows()[2], "B Press 20");
+    EXPECT_EQ(editor_.FocusedControl(), nullptr);
+    user_.ReleaseKey(editor_, 0x01);
+    user_.PressKey(editor_, 0x2C);
+    loop_.RunPending();
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_action_edit"), "B");
+    EXPECT_EQ(jobs_.Pending(), 0U);
+
+    user_.Click(editor_, "ms_1_macro_save_btn");
+    EXPECT_EQ(Stored().At(0).events[2].code, 5);
+}
+
+// Closing the editor while the field has the focus keeps the key it took.
+TEST_F(MacroEditorTest, ClosingTheEditorKeepsTheKeyTheFieldTook) {
+    FocusKeyFieldOfThirdAction();
+    user_.PressKey(editor_, 0x2C);
+    loop_.RunPending();
+    user_.CloseWindow(editor_);
+    loop_.RunPending();
+    EXPECT_FALSE(editor_.IsOpen());
+    EXPECT_EQ(Stored().At(0).events[2].code, 29);
 }
 
 // The window's own keys and mouse buttons are recorded here (no hook library); each one is

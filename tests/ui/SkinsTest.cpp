@@ -298,6 +298,9 @@ protected:
             if (!control.AccessibleNameKey().empty()) {
                 keys_.insert(control.AccessibleNameKey());
             }
+            if (!control.HintKey().empty()) {
+                keys_.insert(control.HintKey());
+            }
             if (const auto* combo = dynamic_cast<const toolkit::Combo*>(&control)) {
                 for (int index = 0; index < combo->ItemCount(); ++index) {
                     if (combo->Item(index).resourceText) {

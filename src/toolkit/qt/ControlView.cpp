@@ -51,7 +51,7 @@ void ControlView::Show(ControlChange change) {
     switch (change) {
     case ControlChange::Text:
         ShowText();
-        ShowAccessibleName();
+        ShowAccessibleTexts();
         break;
     case ControlChange::Visibility:
         // Hiding shows at once; showing waits for the layout pass, which knows where.
@@ -86,10 +86,23 @@ void ControlView::Detach() {
     widget_.deleteLater();
 }
 
-// What a screen reader calls the control: the text of its own key, else what it shows.
-void ControlView::ShowAccessibleName() {
+// What a screen reader calls the control (the text of its own key, else what it shows) and how it
+// describes it (the hint), and the tooltip, which may be the hint.
+void ControlView::ShowAccessibleTexts() {
     const std::string& key = control_->AccessibleNameKey();
     widget_.setAccessibleName(ToQString(key.empty() ? ShownText() : control_->Host()->Resources().Text(key)));
+    widget_.setAccessibleDescription(HintText());
+    ShowTooltip();
+}
+
+// The control's own tooltip, else its hint.
+void ControlView::ShowTooltip() {
+    widget_.setToolTip(control_->Tooltip().empty() ? HintText() : ToQString(control_->Tooltip()));
+}
+
+QString ControlView::HintText() const {
+    const std::string& key = control_->HintKey();
+    return key.empty() ? QString() : ToQString(control_->Host()->Resources().Text(key));
 }
 
 const std::string& ControlView::ShownText() const { return control_->Host()->Resources().TextOf(*control_); }
@@ -118,7 +131,7 @@ void ControlView::ShowAppearance() {
         widget_.setProperty("orvexStyle", style);
         Repolish();
     }
-    widget_.setToolTip(ToQString(control_->Tooltip()));
+    ShowTooltip();
     ShowPainting();
 }
 

@@ -80,7 +80,9 @@ private:
     [[nodiscard]] bool Accepting() const;
     void ShowProgramState();
     void ShowAppearance();
-    void ShowAccessibleName();
+    void ShowAccessibleTexts();
+    void ShowTooltip();
+    [[nodiscard]] QString HintText() const;
     void ShowPainting();
     void ForwardFocusIn();
     void ForwardFocusOut();

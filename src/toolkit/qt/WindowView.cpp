@@ -166,6 +166,12 @@ void WindowView::ShowWindow(WindowChange change) {
         topLevel_->setWindowIcon(icon.empty() ? QIcon() : QIcon(ToQString(resources.PathOf(icon).string())));
         break;
     }
+    case WindowChange::Focus:
+        // The window itself holds the keyboard focus when no control has it.
+        if (window_.FocusedControl() == nullptr) {
+            topLevel_->setFocus(Qt::OtherFocusReason);
+        }
+        break;
     case WindowChange::Foreground:
         Flush();
         if (topLevel_->isVisible()) {

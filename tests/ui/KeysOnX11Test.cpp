@@ -222,7 +222,8 @@ protected:
     storage::MacroLibraryStore store_{data_.path()};
     platform::fake::ManualJobs jobs_;
     platform::LoopTasks results_{loop_};
-    MacroFiles files_{store_, {jobs_, results_}, [](const std::string& error) { ADD_FAILURE() << error; }};
+    MacroFiles files_{store_, {jobs_, results_}, [](const std::string& error) { ADD_FAILURE() << error; },
+                    toolkit_.GetResources()};
     platform::fake::VirtualClock recordingClock_;
     CMS_1_Macro editor_{macros_, files_, hookTable_, test::XkbLayout("us"), data_.path(), recordingClock_};
 };

@@ -56,6 +56,7 @@ void CMS_1_Page::Attach(toolkit::WindowImplBase& window, const macros::HookFunct
     fileResults_ = std::make_unique<platform::LoopTasks>(window.GetToolkit().GetLoop());
     hookTable_ = &hookTable;
     keyboardLayout_ = &keyboardLayout;
+    unsentLine_ = std::make_unique<UnsentChangesLine>(window, session_);
     controls_ = std::make_unique<SettingsControls>(window, session_, View(), [this] { RefreshPage(); });
     assignment_ = std::make_unique<ButtonAssignment>(window, session_, macros_, hookTable, keyboardLayout,
                                                      [this] { controls_->RequestApply(); });

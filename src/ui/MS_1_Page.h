@@ -24,6 +24,7 @@
 #include "ui/MouseConnection.h"
 #include "ui/ProfileFiles.h"
 #include "ui/ProfileListControls.h"
+#include "ui/UnsentChangesLine.h"
 
 namespace orvex {
 class ApplyEngine;
@@ -171,12 +172,19 @@ private:
     storage::ProfileList profiles_;
     storage::MacroLibrary macros_;
     // The current profile and the applied copy, shared with the apply worker; the store is saved
-    // on the file worker: after each apply, after each change of the list, and when the mouse
-    // changed something itself.
+    // on the file worker: after each edit, each apply, each change of the list, and when the
+    // mouse changed something itself. Each of these changes is followed by the line that says
+    // whether edits wait for the mouse.
     ProfileSession session_{[this] { SaveProfileStore(); },
-                            [this] { fileJobs_->Post([this] { session_.SaveStore(); }); }};
+                            [this] { fileJobs_->Post([this] { session_.SaveStore(); }); },
+                            [this] {
+                                if (unsentLine_ != nullptr) {
+                                    unsentLine_->Follow();
+                                }
+                            }};
 
     // Created by Attach.
+    std::unique_ptr<UnsentChangesLine> unsentLine_;
     std::unique_ptr<SettingsControls> controls_;
     std::unique_ptr<ButtonAssignment> assignment_;
     // Created by Init. The worker is stopped before the sender it calls goes.

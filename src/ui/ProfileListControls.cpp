@@ -100,6 +100,7 @@ void ProfileListControls::OnRowSelected(int row) {
         profiles_.Select(static_cast<std::size_t>(row));
         access.SelectCurrent(profiles_.Current());
     }
+    session_.RequestSaveStore();
     ApplyWhole();
 }
 
@@ -178,7 +179,6 @@ void ProfileListControls::RenameProfile() {
             row->SetText(ToUtf8(*name));
         }
     }
-    session_.RequestSaveStore();
 }
 
 // The defaults keep the profile's name and movement mode.

@@ -4,9 +4,10 @@
 
 namespace orvex {
 
-ProfileSession::ProfileSession(StoreWriter saveStore, RequestSave requestSave)
+ProfileSession::ProfileSession(StoreWriter saveStore, RequestSave requestSave, ChangeWatch changed)
     : saveStore_(std::move(saveStore)),
       requestSave_(std::move(requestSave)),
+      changed_(std::move(changed)),
       applied_(std::make_unique<ProfileRecord>()) {}
 
 ProfileSession::Access ProfileSession::Lock() { return Access(*this); }
@@ -16,28 +17,35 @@ void ProfileSession::RunLocked(const std::function<void()>& work) {
     work();
 }
 
-bool ProfileSession::EditCurrent(const std::function<void(ProfileRecord&)>& change) {
-    const Access access = Lock();
-    ProfileRecord* const current = access.Current();
-    if (current == nullptr) {
-        return false;
-    }
-    change(*current);
-    return true;
-}
-
-bool ProfileSession::FollowDevice(const std::function<void(ProfileRecord&)>& change) {
+bool ProfileSession::ChangeCurrent(const std::function<void(ProfileRecord& current, const Access& access)>& change) {
     {
         const Access access = Lock();
         ProfileRecord* const current = access.Current();
         if (current == nullptr) {
             return false;
         }
-        change(*current);
-        change(access.Applied());
+        change(*current, access);
     }
     RequestSaveStore();
     return true;
+}
+
+bool ProfileSession::EditCurrent(const std::function<void(ProfileRecord&)>& change) {
+    return ChangeCurrent([&change](ProfileRecord& current, const Access& /*access*/) { change(current); });
+}
+
+bool ProfileSession::FollowDevice(const std::function<void(ProfileRecord&)>& change) {
+    return ChangeCurrent([&change](ProfileRecord& current, const Access& access) {
+        change(current);
+        change(access.Applied());
+    });
+}
+
+bool ProfileSession::EditsAwaitMouse() { return Lock().EditedSections().Any(); }
+
+bool ProfileSession::MouseLacksChanges() {
+    const Access access = Lock();
+    return access.EditedSections().Any() || access.ResendSections().Any();
 }
 
 // The flag is cleared before the list is copied: a change made after that requests a save of
@@ -53,12 +61,20 @@ void ProfileSession::RequestSaveStore() const {
     } else if (!saveRequested_.exchange(true)) {
         requestSave_();
     }
+    if (changed_) {
+        changed_();
+    }
 }
 
 void ProfileSession::Access::TakeCurrentAsApplied() const {
     if (ProfileRecord* const current = Current()) {
         Applied() = *current;
     }
+}
+
+SectionFlags ProfileSession::Access::EditedSections() const {
+    const ProfileRecord* const current = Current();
+    return current != nullptr ? DetectChanges(*current, Applied()) : SectionFlags{};
 }
 
 }  // namespace orvex

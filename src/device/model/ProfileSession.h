@@ -24,6 +24,8 @@ namespace orvex {
 //   is written: the user-interface thread never waits for the mouse or the disk.
 // - The store is saved on one saving thread (the window's file worker), requested from any
 //   thread: the save copies the list under the lock and writes the copy without it.
+// - Every change of the profile list, the current profile or the applied copy ends in
+//   RequestSaveStore, so that it is kept whether or not a mouse takes it.
 class ProfileSession {
 public:
     // Rewrites the profile store from the profile list. Called without the lock; it holds the
@@ -31,11 +33,14 @@ public:
     using StoreWriter = std::function<void()>;
     // Has the store saved on the saving thread and returns at once.
     using RequestSave = std::function<void()>;
+    // Told of each change (each RequestSaveStore), on the thread that made it, without the lock;
+    // returns at once.
+    using ChangeWatch = std::function<void()>;
 
     class Access;
 
     // Without requestSave, a save requested is done at once on the requesting thread.
-    explicit ProfileSession(StoreWriter saveStore, RequestSave requestSave = {});
+    explicit ProfileSession(StoreWriter saveStore, RequestSave requestSave = {}, ChangeWatch changed = {});
 
     // Holds the lock for as long as the returned access lives.
     [[nodiscard]] Access Lock();
@@ -48,11 +53,20 @@ public:
     // from another thread, returns at once; the caller holds no lock. While a requested save has
     // not started, no other is requested: it copies the list when it runs, so it takes every
     // change made meanwhile (a mouse sending a change a millisecond costs one save at a time).
+    // The change watch is told every time.
     void RequestSaveStore() const;
 
-    // An edit of the user: changes the current profile under the lock. False, and nothing done,
-    // while there is no current profile.
+    // An edit of the user: changes the current profile under the lock, then requests a save, so
+    // that the edit is kept whether or not a mouse takes it. False, and nothing done, while there
+    // is no current profile.
     bool EditCurrent(const std::function<void(ProfileRecord&)>& change);
+
+    // Whether edits wait to be sent to the mouse: a section of the current profile differs from
+    // the applied copy. The page says so while it holds.
+    [[nodiscard]] bool EditsAwaitMouse();
+    // Whether the mouse lacks something an apply would send: the edits above, or sections whose
+    // last send it did not confirm. What it lacks goes out when it can be reached again.
+    [[nodiscard]] bool MouseLacksChanges();
 
     // The tail of a change the mouse reports about itself: make the change in the current
     // profile and in the applied copy under the lock, then request a save of the store. Only the
@@ -63,9 +77,14 @@ public:
     bool FollowDevice(const std::function<void(ProfileRecord&)>& change);
 
 private:
+    // Makes change (to the current profile, with the access held) and requests a save. False,
+    // and nothing done, while there is no current profile.
+    bool ChangeCurrent(const std::function<void(ProfileRecord& current, const Access& access)>& change);
+
     std::mutex mutex_;
     StoreWriter saveStore_;
     RequestSave requestSave_;
+    ChangeWatch changed_;
     mutable std::atomic<bool> saveRequested_{false};
     ProfileRecord* current_ = nullptr;
     std::unique_ptr<ProfileRecord> applied_;
@@ -84,6 +103,9 @@ public:
     [[nodiscard]] ProfileRecord& Applied() const { return *session_->applied_; }
     // Copies the current profile into the applied copy; nothing while there is none.
     void TakeCurrentAsApplied() const;
+    // The sections in which the current profile differs from the applied copy; none while there
+    // is no current profile.
+    [[nodiscard]] SectionFlags EditedSections() const;
 
     // The sections whose reports the mouse did not confirm at the last apply: the applied copy
     // holds what was sent, which the mouse may lack, so the next apply sends them again whatever

@@ -45,13 +45,16 @@ MouseConnection::MouseConnection(toolkit::WindowImplBase& window, ProfileSession
                                  const platform::KeyboardLayout& keyboardLayout)
     : window_(window), session_(session), keyboardLayout_(keyboardLayout) {}
 
-// The Bluetooth link posts the mouse's notifications to the user-interface thread.
+// The Bluetooth link posts the mouse's notifications and its registrations to the
+// user-interface thread.
 void MouseConnection::OpenChannels(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth) {
+    const std::shared_ptr<platform::WindowHandle> handle = window_.Handle();
     channels_ = std::make_unique<MouseChannels>(
         libraryDirectory, std::move(bluetooth), tracker_.Connection(), window_.GetToolkit().GetLoop().GetClock(),
-        [handle = window_.Handle()](const StatusMessage& message) {
+        [handle](const StatusMessage& message) {
             handle->PostMessage(kBluetoothStatusMessage, message.CodeWord(), message.Value());
-        });
+        },
+        [handle] { handle->PostMessage(kBluetoothRegisteredMessage); });
 }
 
 MouseConnection::~MouseConnection() = default;
@@ -96,6 +99,9 @@ bool MouseConnection::OnMessage(const platform::Message& message) {
         case kBluetoothStatusMessage:
             OnBluetoothStatus(static_cast<std::uint16_t>(message.wParam), static_cast<std::uint16_t>(message.lParam));
             return true;
+        case kBluetoothRegisteredMessage:
+            Follow(tracker_.OnBluetoothRegistered());
+            return true;
         default:
             return false;
     }
@@ -129,6 +135,19 @@ void MouseConnection::Follow(const PresenceEffects& effects) {
     FollowView(effects);
     if (effects.summaryChanged) {
         window_.Handle()->PostMessage(kConnectionSummaryMessage);
+    }
+    const bool reachable = tracker_.MouseReachable();
+    if (reachable && !mouseReachable_) {
+        SendWhatTheMouseLacks();
+    }
+    mouseReachable_ = reachable;
+}
+
+// The apply compares the current profile with the applied copy and sends what differs, and the
+// sections the mouse did not confirm.
+void MouseConnection::SendWhatTheMouseLacks() {
+    if (tracker_.MouseReachable() && session_.MouseLacksChanges()) {
+        window_.Handle()->PostMessage(kApplyRequestMessage);
     }
 }
 

@@ -20,6 +20,8 @@ inline constexpr platform::MessageId kWiredPresenceMessage = kWiredDriverIds.pre
 inline constexpr platform::MessageId kApplyRequestMessage = 1541;     // forwarded to the apply worker
 // A status message the mouse notified over Bluetooth: wParam the code word, lParam the value.
 inline constexpr platform::MessageId kBluetoothStatusMessage = 1543;
+// The registration for the Bluetooth mouse's notifications has been made.
+inline constexpr platform::MessageId kBluetoothRegisteredMessage = 1544;
 
 // Timers of the main window.
 inline constexpr platform::TimerId kDpiPopupTimer = 52;

@@ -470,6 +470,43 @@ TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControlOfTheButtonDialogsA
     EXPECT_THAT(operable, ::testing::Each(::testing::Gt(5)));
 }
 
+// Stage 3's slider is moved and not applied; the cable goes while the colour picker of stage 1 is
+// open, and a colour is picked. Neither has reached the mouse: both are kept in the store and the
+// page says that changes wait. When the cable comes back, the mouse is sent what it lacks.
+TEST_F(MainWindowQtTest, WhatTheMouseMissedReachesItWhenTheCableComesBack) {
+    ApplyEverything();
+    Settle();
+    const ConnectionMode& connection = window_->Page().Connection();
+    const toolkit::Control& unsent = *window_->FindControl("ms_1_label_unsent");
+    WidgetNamed<QSlider>("ms_1_slider_dpi_3").setValue(100);
+    EXPECT_TRUE(WaitUntil([&] { return unsent.IsVisible(); })) << "the slider waits for an apply";
+
+    WhenModal("DpiColorWnd", [&](toolkit::WindowImplBase& picker) {
+        ASSERT_EQ(mouse_.Control("unplug wired"), "ok");
+        ASSERT_TRUE(WaitUntil([&] { return connection.wiredState == ConnectionMode::kDetached; }));
+        QTest::mouseClick(&WidgetIn<QPushButton>(picker, "mouse_dpi_color_4"), Qt::LeftButton);
+        QTest::mouseClick(&WidgetIn<QPushButton>(picker, "confirm_btn"), Qt::LeftButton);
+    });
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_btn_dpi_color_1"), Qt::LeftButton);
+    const ProfileRecord& current = *window_->Page().CurrentProfile();
+    constexpr std::uint32_t kPicked = FromRgb({0x00, 0x7F, 0xFF});
+    ASSERT_EQ(current.dpiColor[0], kPicked);
+    EXPECT_TRUE(WaitUntil([&] {
+        storage::ProfileList stored;
+        storage::ProfileStore(data_.path()).LoadProfileStore(stored, u"Profile");
+        return stored.Current()->dpiColor[0] == kPicked && stored.Current()->dpiValue[2] == 100;
+    })) << "kept although the mouse never got it";
+    EXPECT_TRUE(unsent.IsVisible());
+    EXPECT_EQ(mouse_.LogLines().size(), 5U);
+
+    ASSERT_EQ(mouse_.Control("plug wired"), "ok");
+    ASSERT_TRUE(WaitForReports(6));
+    Settle();
+    EXPECT_THAT(SentCommands(), ElementsAre(0x0C, 0x04, 0x05, 0x06, 0x08, 0x04));
+    EXPECT_EQ(mouse_.Compare(current), "ok");
+    EXPECT_TRUE(WaitUntil([&] { return !unsent.IsVisible(); }));
+}
+
 // The names in the profile store, and its current profile's position.
 std::pair<std::vector<std::string>, std::size_t> StoredProfiles(const std::filesystem::path& data) {
     storage::ProfileList stored;

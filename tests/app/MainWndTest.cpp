@@ -424,12 +424,17 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& row) {
     return row.param.name;
 }
 
-// The stored profile's DPI stage, as the last save left it.
-std::int32_t StoredDpiStage(const std::filesystem::path& data) {
+// The stored current profile, as the last save left it.
+ProfileRecord StoredCurrentProfile(const std::filesystem::path& data) {
     storage::ProfileList profiles;
     storage::ProfileStore(data).LoadProfileStore(profiles, u"Profile");
-    return profiles.Current() == nullptr ? -1 : profiles.Current()->dpiStage;
+    return *profiles.Current();
 }
+
+std::int32_t StoredDpiStage(const std::filesystem::path& data) { return StoredCurrentProfile(data).dpiStage; }
+
+// The colour the picker's fourth swatch ("mouse_dpi_color_4") gives.
+constexpr std::uint32_t kPickedColour = FromRgb({0x00, 0x7F, 0xFF});
 
 struct ApplyRequestCase {
     const char* name;
@@ -825,6 +830,39 @@ TEST_F(MainWindowBluetoothTest, AnUnconfirmedChangeIsShownAndSentAgainWithTheNex
     const auto writes = stack_->Writes();
     ASSERT_EQ(writes.size(), 5U);
     EXPECT_EQ(writes.back().value, BuildLightingReport(*window_->Page().CurrentProfile()));
+}
+
+// The Bluetooth mouse goes while the colour picker is open, and the colour picked misses it; when
+// it comes back and is registered for, it is sent what it lacks, and the page stops saying that
+// something waits for it.
+TEST_F(MainWindowBluetoothTest, AChangeTheMouseMissedReachesItWhenItComesBack) {
+    const std::string interface = std::string("/dev_vid&02045e_pid&0086_") + kAddress;
+    StartWithMouse(true);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
+    ASSERT_TRUE(RunPendingUntil([&] { return Registered(); }));
+
+    screen_.AnswerNextModal([&](WindowImplBase& picker) {
+        ReportInterface(platform::DeviceInterfaceEvent::Removal, interface);
+        user_.Click(picker, "mouse_dpi_color_4");
+        user_.Click(picker, "confirm_btn");
+    });
+    user_.Click(*window_, "ms_1_btn_dpi_color_1");
+    loop_.RunPending();
+    ASSERT_EQ(Connection().bleConnected, 0);
+    const toolkit::Control& unsent = ControlNamed("ms_1_label_unsent");
+    EXPECT_TRUE(unsent.IsVisible());
+
+    ReportInterface(platform::DeviceInterfaceEvent::Arrival, interface);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
+    const Report dpiReport = BuildDpiReport(*window_->Page().CurrentProfile());
+    const toolkit::Control& ring = ControlNamed("apply_ring");
+    EXPECT_TRUE(RunPendingUntil([&] {
+        const auto writes = stack_->Writes();
+        const bool sent =
+            std::any_of(writes.begin(), writes.end(), [&](const auto& write) { return write.value == dpiReport; });
+        return sent && !ring.IsVisible() && !unsent.IsVisible();
+    })) << "the returning mouse gets the colour";
+    EXPECT_EQ(window_->Page().AppliedProfile().dpiColor[0], kPickedColour);
 }
 
 // Names are compared in upper case; only a name with both identifiers counts, and a removal

@@ -22,6 +22,8 @@ inline constexpr platform::MessageId kApplyRequestMessage = 1541;     // forward
 inline constexpr platform::MessageId kBluetoothStatusMessage = 1543;
 // The registration for the Bluetooth mouse's notifications has been made.
 inline constexpr platform::MessageId kBluetoothRegisteredMessage = 1544;
+// The system asks the program to end (a logout, `kill`); wParam: the signal's number.
+inline constexpr platform::MessageId kEndRequestMessage = 1545;
 
 // Timers of the main window.
 inline constexpr platform::TimerId kDpiPopupTimer = 52;

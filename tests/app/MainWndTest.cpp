@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -504,6 +505,72 @@ protected:
     [[nodiscard]] toolkit::Control& ControlNamed(const char* name) { return *window_->FindControl(name); }
     [[nodiscard]] bool TimerArmed(platform::TimerId id) { return loop_.TimerInterval(*window_->Handle(), id).has_value(); }
 };
+
+class MainWindowEndTest;
+
+// A way the program ends.
+struct EndingCase {
+    const char* name;
+    bool notificationArea;
+    std::function<void(MainWindowEndTest& test)> end;
+};
+
+void PrintTo(const EndingCase& row, std::ostream* out) { *out << row.name; }
+
+class MainWindowEndTest : public MainWindowTest, public ::testing::WithParamInterface<EndingCase> {
+public:
+    toolkit::headless::ScriptedUser& User() { return user_; }
+    CMainWnd& Window() { return *window_; }
+    platform::fake::ManualEventLoop& Loop() { return loop_; }
+    using MainWindowTest::Post;
+};
+
+// The user opens the colour picker of stage 1 with the cable in, the cable goes, and the user
+// picks a colour: the mouse never gets it, and the page says so. The program then ends; the colour
+// is kept all the same, whichever way the program ends.
+TEST_P(MainWindowEndTest, KeepsAnEditTheMouseNeverGot) {
+    const EndingCase& row = GetParam();
+    screen_.SetNotificationArea(row.notificationArea);
+    Start();
+    window_->Show();
+    Post(ui::kWiredPresenceMessage, 1);
+    loop_.AdvanceBy(ConnectionTracker::kAttachSettleTime);
+    ASSERT_TRUE(window_->DevicePresent());
+    ASSERT_NE(StoredCurrentProfile(data_.path()).dpiColor[0], kPickedColour);
+
+    screen_.AnswerNextModal([&](WindowImplBase& picker) {
+        Post(ui::kWiredPresenceMessage, 0);
+        user_.Click(picker, "mouse_dpi_color_4");
+        user_.Click(picker, "confirm_btn");
+    });
+    user_.Click(*window_, "ms_1_btn_dpi_color_1");
+    loop_.RunPending();
+    ASSERT_EQ(window_->Page().Connection().wiredState, ConnectionMode::kDetached);
+    EXPECT_EQ(window_->Page().CurrentProfile()->dpiColor[0], kPickedColour);
+    EXPECT_TRUE(window_->FindControl("ms_1_label_unsent")->IsVisible());
+
+    row.end(*this);
+    loop_.RunPending();
+    EXPECT_FALSE(window_->IsOpen());
+    EXPECT_EQ(loop_.Run(), 0) << "the loop was told to quit";
+    window_.reset();
+    EXPECT_EQ(StoredCurrentProfile(data_.path()).dpiColor[0], kPickedColour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MainWindowEndTest,
+    ::testing::Values(EndingCase{"TheTrayMenusExit", true,
+                                 [](MainWindowEndTest& test) {
+                                     test.User().ClickTrayIcon(toolkit::kRightButtonUp);
+                                     test.Loop().RunPending();
+                                     test.User().ChooseMenuItem("exit");
+                                 }},
+                      EndingCase{"TheCloseButtonWithoutATray", false,
+                                 [](MainWindowEndTest& test) { test.User().Click(test.Window(), "exit_btn"); }},
+                      // As the termination watch posts a SIGTERM (a logout, `kill`).
+                      EndingCase{"TheSystemsRequest", true,
+                                 [](MainWindowEndTest& test) { test.Post(ui::kEndRequestMessage, SIGTERM); }}),
+    CaseName<EndingCase>);
 
 struct BatteryCase {
     const char* name;

@@ -90,6 +90,7 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
         access.SelectCurrent(profiles_.Current());
         access.TakeCurrentAsApplied();
         access.SetFullApplyPending(true);
+        access.SetUnsentFromEarlierRun(profileStore_->MarkedUnsent());
     }
     TraceLoad("profile store", profileReport);
     const storage::StoreLoadReport macroReport = macroStore_->LoadMacroLibrary(macros_);
@@ -105,15 +106,24 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     profileList_->ListProfiles();
     mouse_->SetBluetoothPresence(mouse_->Connection().bleConnected != 0);
     RefreshPage();
+    unsentLine_->Follow();
+    mouse_->SendWhatTheMouseLacks();
 }
 
-// The profiles are copied under the session lock and written without it.
+// The profiles are copied under the session lock and written without it. The mark beside the
+// store follows what is left unsent as it was before the copy: a change made after that asks for
+// a save of its own, which sets the mark again.
 void CMS_1_Page::SaveProfileStore() {
+    if (profileStore_ == nullptr) {
+        return;
+    }
+    const bool unsent = session_.ChangesLeftUnsent();
     std::string error;
-    if (profileStore_ != nullptr &&
-        !profileStore_->SaveProfileStore(profiles_, error, std::bind_front(&ProfileSession::RunLocked, &session_))) {
+    if (!profileStore_->SaveProfileStore(profiles_, error, std::bind_front(&ProfileSession::RunLocked, &session_))) {
         platform::Trace("profile store not saved: " + error);
         ReportStoreProblem();
+    } else if (!profileStore_->MarkUnsent(unsent, error)) {
+        platform::Trace("the mark of unsent edits not kept: " + error);
     }
 }
 

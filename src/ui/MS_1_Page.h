@@ -76,7 +76,8 @@ public:
     // Bluetooth channel over bluetooth and detects the mouse on each channel.
     void Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth = {});
     // The start-up load: the stores of dataDirectory, the profile list and the current
-    // profile, then the first refresh.
+    // profile, then the first refresh. Edits an earlier run could not send are shown as waiting,
+    // and sent at once when the mouse can be reached.
     void LoadPageData(const std::filesystem::path& dataDirectory);
     // Shows the channel sections and the current profile in every control.
     void RefreshPage();

@@ -73,6 +73,11 @@ class MainWindowQtTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(toolkit_.LoadLanguage("lan/EN.xml"));
+        OpenWindow();
+    }
+
+    // Starts the program's window (as a start of the program does) and waits for the cable.
+    void OpenWindow() {
         MainWindowEnvironment environment{data_.path(), ORVEX_OUTPUT_DIR, kEnglishLocale, test::NewXkbLayout("us"), true,
                                           BluetoothSystem{}};
         environment.recordingClock = recordingClock_;
@@ -158,6 +163,21 @@ protected:
         ASSERT_NE(list->Row(row), nullptr) << name << " row " << row;
         QTest::mouseClick(screen_.WidgetOf(*list->Row(row)), Qt::LeftButton);
     }
+
+    // The user opens the colour picker of stage 1, the cable goes, and the user picks a colour
+    // (kPicked): the mouse misses it.
+    void PickColourWhileTheCableGoes() {
+        const ConnectionMode& connection = window_->Page().Connection();
+        WhenModal("DpiColorWnd", [&](toolkit::WindowImplBase& picker) {
+            ASSERT_EQ(mouse_.Control("unplug wired"), "ok");
+            ASSERT_TRUE(WaitUntil([&] { return connection.wiredState == ConnectionMode::kDetached; }));
+            QTest::mouseClick(&WidgetIn<QPushButton>(picker, "mouse_dpi_color_4"), Qt::LeftButton);
+            QTest::mouseClick(&WidgetIn<QPushButton>(picker, "confirm_btn"), Qt::LeftButton);
+        });
+        QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_btn_dpi_color_1"), Qt::LeftButton);
+        ASSERT_EQ(window_->Page().CurrentProfile()->dpiColor[0], kPicked);
+    }
+    static constexpr std::uint32_t kPicked = FromRgb({0x00, 0x7F, 0xFF});
 
     // The first apply after the start sends every section; after it only changes go out.
     void ApplyEverything() {
@@ -476,21 +496,12 @@ TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControlOfTheButtonDialogsA
 TEST_F(MainWindowQtTest, WhatTheMouseMissedReachesItWhenTheCableComesBack) {
     ApplyEverything();
     Settle();
-    const ConnectionMode& connection = window_->Page().Connection();
     const toolkit::Control& unsent = *window_->FindControl("ms_1_label_unsent");
     WidgetNamed<QSlider>("ms_1_slider_dpi_3").setValue(100);
     EXPECT_TRUE(WaitUntil([&] { return unsent.IsVisible(); })) << "the slider waits for an apply";
 
-    WhenModal("DpiColorWnd", [&](toolkit::WindowImplBase& picker) {
-        ASSERT_EQ(mouse_.Control("unplug wired"), "ok");
-        ASSERT_TRUE(WaitUntil([&] { return connection.wiredState == ConnectionMode::kDetached; }));
-        QTest::mouseClick(&WidgetIn<QPushButton>(picker, "mouse_dpi_color_4"), Qt::LeftButton);
-        QTest::mouseClick(&WidgetIn<QPushButton>(picker, "confirm_btn"), Qt::LeftButton);
-    });
-    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_btn_dpi_color_1"), Qt::LeftButton);
+    PickColourWhileTheCableGoes();
     const ProfileRecord& current = *window_->Page().CurrentProfile();
-    constexpr std::uint32_t kPicked = FromRgb({0x00, 0x7F, 0xFF});
-    ASSERT_EQ(current.dpiColor[0], kPicked);
     EXPECT_TRUE(WaitUntil([&] {
         storage::ProfileList stored;
         storage::ProfileStore(data_.path()).LoadProfileStore(stored, u"Profile");
@@ -505,6 +516,28 @@ TEST_F(MainWindowQtTest, WhatTheMouseMissedReachesItWhenTheCableComesBack) {
     EXPECT_THAT(SentCommands(), ElementsAre(0x0C, 0x04, 0x05, 0x06, 0x08, 0x04));
     EXPECT_EQ(mouse_.Compare(current), "ok");
     EXPECT_TRUE(WaitUntil([&] { return !unsent.IsVisible(); }));
+}
+
+// The program ends while the cable is out, with a colour the mouse never got; the cable is back
+// for the next start, which sends it at once.
+TEST_F(MainWindowQtTest, AnEditLeftUnsentAtTheEndReachesTheMouseAtTheNextStart) {
+    ApplyEverything();
+    Settle();
+    PickColourWhileTheCableGoes();
+    window_.reset();
+    EXPECT_TRUE(std::filesystem::exists(data_ / "ms_1" / "unsent"));
+    ASSERT_EQ(mouse_.Control("plug wired"), "ok");
+
+    OpenWindow();
+    ASSERT_TRUE(WaitForReports(10));
+    Settle();
+    EXPECT_THAT(SentCommands(), ElementsAre(0x0C, 0x04, 0x05, 0x06, 0x08, 0x0C, 0x04, 0x05, 0x06, 0x08))
+        << "the start's apply sends everything";
+    const ProfileRecord& current = *window_->Page().CurrentProfile();
+    EXPECT_EQ(current.dpiColor[0], kPicked);
+    EXPECT_EQ(mouse_.Compare(current), "ok");
+    EXPECT_TRUE(WaitUntil([&] { return !window_->FindControl("ms_1_label_unsent")->IsVisible(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(data_ / "ms_1" / "unsent"); }));
 }
 
 // The names in the profile store, and its current profile's position.

@@ -799,6 +799,30 @@ protected:
         return !registrations.empty() && registrations.back().active;
     }
 
+    // The user opens the colour picker of stage 1, the mouse goes, and the user picks
+    // kPickedColour: the mouse misses it.
+    void PickColourWhileTheMouseGoes() {
+        screen_.AnswerNextModal([&](WindowImplBase& picker) {
+            ReportInterface(platform::DeviceInterfaceEvent::Removal, kInterface);
+            user_.Click(picker, "mouse_dpi_color_4");
+            user_.Click(picker, "confirm_btn");
+        });
+        user_.Click(*window_, "ms_1_btn_dpi_color_1");
+        loop_.RunPending();
+        ASSERT_EQ(Connection().bleConnected, 0);
+        ASSERT_EQ(window_->Page().CurrentProfile()->dpiColor[0], kPickedColour);
+    }
+
+    // Whether the mouse was sent the current profile's DPI report, and the apply is over.
+    [[nodiscard]] bool MouseGotTheDpiStages() {
+        const Report dpiReport = BuildDpiReport(*window_->Page().CurrentProfile());
+        const auto writes = stack_->Writes();
+        return std::any_of(writes.begin(), writes.end(), [&](const auto& write) { return write.value == dpiReport; }) &&
+               !ControlNamed("apply_ring").IsVisible();
+    }
+
+    static constexpr char kInterface[] = "/dev_vid&02045e_pid&0086_d6e2b5d2c3a1";
+
     std::shared_ptr<test::FakeBluetoothLe> stack_ = std::make_shared<test::FakeBluetoothLe>();
 };
 
@@ -903,33 +927,39 @@ TEST_F(MainWindowBluetoothTest, AnUnconfirmedChangeIsShownAndSentAgainWithTheNex
 // it comes back and is registered for, it is sent what it lacks, and the page stops saying that
 // something waits for it.
 TEST_F(MainWindowBluetoothTest, AChangeTheMouseMissedReachesItWhenItComesBack) {
-    const std::string interface = std::string("/dev_vid&02045e_pid&0086_") + kAddress;
     StartWithMouse(true);
     loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
     ASSERT_TRUE(RunPendingUntil([&] { return Registered(); }));
-
-    screen_.AnswerNextModal([&](WindowImplBase& picker) {
-        ReportInterface(platform::DeviceInterfaceEvent::Removal, interface);
-        user_.Click(picker, "mouse_dpi_color_4");
-        user_.Click(picker, "confirm_btn");
-    });
-    user_.Click(*window_, "ms_1_btn_dpi_color_1");
-    loop_.RunPending();
-    ASSERT_EQ(Connection().bleConnected, 0);
+    PickColourWhileTheMouseGoes();
     const toolkit::Control& unsent = ControlNamed("ms_1_label_unsent");
     EXPECT_TRUE(unsent.IsVisible());
 
-    ReportInterface(platform::DeviceInterfaceEvent::Arrival, interface);
+    ReportInterface(platform::DeviceInterfaceEvent::Arrival, kInterface);
     loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
-    const Report dpiReport = BuildDpiReport(*window_->Page().CurrentProfile());
-    const toolkit::Control& ring = ControlNamed("apply_ring");
-    EXPECT_TRUE(RunPendingUntil([&] {
-        const auto writes = stack_->Writes();
-        const bool sent =
-            std::any_of(writes.begin(), writes.end(), [&](const auto& write) { return write.value == dpiReport; });
-        return sent && !ring.IsVisible() && !unsent.IsVisible();
-    })) << "the returning mouse gets the colour";
+    EXPECT_TRUE(RunPendingUntil([&] { return MouseGotTheDpiStages() && !unsent.IsVisible(); }))
+        << "the returning mouse gets the colour";
     EXPECT_EQ(window_->Page().AppliedProfile().dpiColor[0], kPickedColour);
+}
+
+// The program ends while the mouse is away, with a colour it never got. The next start says at
+// once that edits wait for the mouse, and sends them as soon as the mouse is registered for.
+TEST_F(MainWindowBluetoothTest, AnEditLeftUnsentAtTheEndReachesTheMouseAfterTheNextStart) {
+    StartWithMouse(true);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
+    ASSERT_TRUE(RunPendingUntil([&] { return Registered(); }));
+    PickColourWhileTheMouseGoes();
+    window_.reset();
+    const std::filesystem::path mark = data_ / "ms_1" / "unsent";
+    EXPECT_TRUE(std::filesystem::exists(mark));
+
+    Start();
+    const toolkit::Control& unsent = ControlNamed("ms_1_label_unsent");
+    EXPECT_TRUE(unsent.IsVisible());
+    EXPECT_EQ(window_->Page().CurrentProfile()->dpiColor[0], kPickedColour);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
+    EXPECT_TRUE(RunPendingUntil([&] { return MouseGotTheDpiStages() && !unsent.IsVisible(); }));
+    EXPECT_TRUE(RunPendingUntil([&] { return !std::filesystem::exists(mark); }))
+        << "nothing is left for a later start, the polling rate that Bluetooth never carries included";
 }
 
 // Names are compared in upper case; only a name with both identifiers counts, and a removal

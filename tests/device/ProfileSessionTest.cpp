@@ -42,9 +42,11 @@ TEST_F(SessionEditTest, AnEditIsSavedAndToldAsAChange) {
 struct WaitingCase {
     const char* name;
     std::function<void(ProfileRecord& current)> edit;
-    bool resendLighting;  // the mouse did not confirm the lighting section's last send
+    bool lightingResent;        // the lighting section waits to be sent again after the last apply
+    bool lastApplyUnconfirmed;  // because the mouse did not confirm it (else its channel did not carry it)
     bool editsAwait;
     bool mouseLacks;
+    bool leftUnsent;
 };
 
 void PrintTo(const WaitingCase& row, std::ostream* out) { *out << row.name; }
@@ -55,23 +57,47 @@ TEST_P(WaitingForTheMouseTest, SaysWhatTheMouseHasNotGot) {
     const WaitingCase& row = GetParam();
     SelectProfile();
     session_.EditCurrent(row.edit);
-    SectionFlags resend;
-    resend.lighting = row.resendLighting;
-    session_.Lock().SetResendSections(resend);
+    {
+        ProfileSession::Access access = session_.Lock();
+        SectionFlags resend;
+        resend.lighting = row.lightingResent;
+        access.SetResendSections(resend);
+        access.SetLastApplyUnconfirmed(row.lastApplyUnconfirmed);
+    }
     EXPECT_EQ(session_.EditsAwaitMouse(), row.editsAwait);
     EXPECT_EQ(session_.MouseLacksChanges(), row.mouseLacks);
+    EXPECT_EQ(session_.ChangesLeftUnsent(), row.leftUnsent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, WaitingForTheMouseTest,
-    ::testing::Values(WaitingCase{"Nothing", [](ProfileRecord&) {}, false, false, false},
-                      WaitingCase{"ADpiStage", [](ProfileRecord& p) { p.dpiValue[2] = 201; }, false, true, true},
-                      WaitingCase{"AButton", [](ProfileRecord& p) { p.buttons[4].assignment = kKindMacro; }, false,
-                                  true, true},
-                      WaitingCase{"TheMovementModeNoReportCarries", [](ProfileRecord& p) { p.moveMode = 1; }, false,
-                                  false, false},
-                      WaitingCase{"AnUnconfirmedSection", [](ProfileRecord&) {}, true, false, true}),
+    ::testing::Values(
+        WaitingCase{"Nothing", [](ProfileRecord&) {}, false, false, false, false, false},
+        WaitingCase{"ADpiStage", [](ProfileRecord& p) { p.dpiValue[2] = 201; }, false, false, true, true, true},
+        WaitingCase{"AButton", [](ProfileRecord& p) { p.buttons[4].assignment = kKindMacro; }, false, false, true,
+                    true, true},
+        WaitingCase{"TheMovementModeNoReportCarries", [](ProfileRecord& p) { p.moveMode = 1; }, false, false, false,
+                    false, false},
+        WaitingCase{"AnUnconfirmedSection", [](ProfileRecord&) {}, true, true, false, true, true},
+        WaitingCase{"ASectionTheChannelDidNotCarry", [](ProfileRecord&) {}, true, false, false, true, false}),
     [](const ::testing::TestParamInfo<WaitingCase>& row) { return std::string(row.param.name); });
+
+// Edits left unsent by an earlier run wait until the start's full apply takes them.
+TEST_F(SessionEditTest, EditsLeftUnsentByAnEarlierRunWaitForTheFullApply) {
+    SelectProfile();
+    {
+        ProfileSession::Access access = session_.Lock();
+        access.SetFullApplyPending(true);
+        access.SetUnsentFromEarlierRun(true);
+    }
+    EXPECT_TRUE(session_.EditsAwaitMouse());
+    EXPECT_TRUE(session_.ChangesLeftUnsent());
+    session_.Lock().SetFullApplyPending(true);
+    EXPECT_TRUE(session_.EditsAwaitMouse()) << "another full apply requested changes nothing";
+    session_.Lock().SetFullApplyPending(false);
+    EXPECT_FALSE(session_.EditsAwaitMouse());
+    EXPECT_FALSE(session_.MouseLacksChanges());
+}
 
 }  // namespace
 }  // namespace orvex

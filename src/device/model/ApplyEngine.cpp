@@ -93,6 +93,7 @@ void ApplyEngine::TakeSnapshotAsApplied(const Shortfall& shortfall) {
     ProfileSession::Access access = session_.Lock();
     access.Applied() = *snapshot_;
     access.SetResendSections(shortfall.resend);
+    access.SetLastApplyUnconfirmed(shortfall.unconfirmed);
     if (shortfall.fullApply) {
         access.SetFullApplyPending(true);
     }

@@ -41,11 +41,19 @@ bool ProfileSession::FollowDevice(const std::function<void(ProfileRecord&)>& cha
     });
 }
 
-bool ProfileSession::EditsAwaitMouse() { return Lock().EditedSections().Any(); }
+bool ProfileSession::EditsAwaitMouse() {
+    const Access access = Lock();
+    return access.EditedSections().Any() || unsentFromEarlierRun_;
+}
 
 bool ProfileSession::MouseLacksChanges() {
     const Access access = Lock();
-    return access.EditedSections().Any() || access.ResendSections().Any();
+    return access.EditedSections().Any() || unsentFromEarlierRun_ || access.ResendSections().Any();
+}
+
+bool ProfileSession::ChangesLeftUnsent() {
+    const Access access = Lock();
+    return access.EditedSections().Any() || unsentFromEarlierRun_ || lastApplyUnconfirmed_;
 }
 
 // The flag is cleared before the list is copied: a change made after that requests a save of
@@ -69,6 +77,13 @@ void ProfileSession::RequestSaveStore() const {
 void ProfileSession::Access::TakeCurrentAsApplied() const {
     if (ProfileRecord* const current = Current()) {
         Applied() = *current;
+    }
+}
+
+void ProfileSession::Access::SetFullApplyPending(bool pending) {
+    session_->fullApplyPending_ = pending;
+    if (!pending) {
+        session_->unsentFromEarlierRun_ = false;
     }
 }
 

@@ -62,11 +62,15 @@ public:
     bool EditCurrent(const std::function<void(ProfileRecord&)>& change);
 
     // Whether edits wait to be sent to the mouse: a section of the current profile differs from
-    // the applied copy. The page says so while it holds.
+    // the applied copy, or the profiles were loaded with edits an earlier run could not send and
+    // no apply has taken them since. The page says so while it holds.
     [[nodiscard]] bool EditsAwaitMouse();
     // Whether the mouse lacks something an apply would send: the edits above, or sections whose
     // last send it did not confirm. What it lacks goes out when it can be reached again.
     [[nodiscard]] bool MouseLacksChanges();
+    // What a later run must still send: the edits above, or reports the mouse left unconfirmed at
+    // the last apply (not those its channel does not carry, which no start could send either).
+    [[nodiscard]] bool ChangesLeftUnsent();
 
     // The tail of a change the mouse reports about itself: make the change in the current
     // profile and in the applied copy under the lock, then request a save of the store. Only the
@@ -91,6 +95,8 @@ private:
     SectionFlags resendSections_;
     // A session that has applied nothing yet sends every section with its first apply.
     bool fullApplyPending_ = true;
+    bool unsentFromEarlierRun_ = false;
+    bool lastApplyUnconfirmed_ = false;
 };
 
 // The session's data while its lock is held.
@@ -112,9 +118,17 @@ public:
     // the comparison finds.
     [[nodiscard]] const SectionFlags& ResendSections() const { return session_->resendSections_; }
     void SetResendSections(const SectionFlags& sections) { session_->resendSections_ = sections; }
+    // Whether the last apply left a report unconfirmed.
+    void SetLastApplyUnconfirmed(bool unconfirmed) { session_->lastApplyUnconfirmed_ = unconfirmed; }
 
     [[nodiscard]] bool FullApplyPending() const { return session_->fullApplyPending_; }
-    void SetFullApplyPending(bool pending) { session_->fullApplyPending_ = pending; }
+    // An apply that takes the pending full apply takes the edits an earlier run left unsent
+    // with it: from then on what the mouse lacks is in the comparison and the resend sections.
+    void SetFullApplyPending(bool pending);
+
+    // The profiles were loaded with edits an earlier run could not send (the mouse was away when
+    // it ended); they count as waiting until the start's full apply takes them.
+    void SetUnsentFromEarlierRun(bool unsent) { session_->unsentFromEarlierRun_ = unsent; }
 
 private:
     friend class ProfileSession;

@@ -111,13 +111,13 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
 }
 
 // The profiles are copied under the session lock and written without it. The mark beside the
-// store follows what is left unsent as it was before the copy: a change made after that asks for
+// store follows whether changes are not on the mouse as it was before the copy: a change made after that asks for
 // a save of its own, which sets the mark again.
 void CMS_1_Page::SaveProfileStore() {
     if (profileStore_ == nullptr) {
         return;
     }
-    const bool unsent = session_.ChangesLeftUnsent();
+    const bool unsent = session_.ChangesNotOnMouse();
     std::string error;
     if (!profileStore_->SaveProfileStore(profiles_, error, std::bind_front(&ProfileSession::RunLocked, &session_))) {
         platform::Trace("profile store not saved: " + error);

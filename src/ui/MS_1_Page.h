@@ -175,7 +175,7 @@ private:
     // The current profile and the applied copy, shared with the apply worker; the store is saved
     // on the file worker: after each edit, each apply, each change of the list, and when the
     // mouse changed something itself. Each of these changes is followed by the line that says
-    // whether edits wait for the mouse.
+    // whether changes are not yet on the mouse.
     ProfileSession session_{[this] { SaveProfileStore(); },
                             [this] { fileJobs_->Post([this] { session_.SaveStore(); }); },
                             [this] {

@@ -19,7 +19,7 @@ void UnsentChangesLine::Follow() {
 // of its own.
 void UnsentChangesLine::Show() {
     followPosted_ = false;
-    const bool unsent = session_.EditsAwaitMouse();
+    const bool unsent = session_.ChangesNotOnMouse();
     if (toolkit::Control* line = window_.FindControl(kUnsentLabel)) {
         line->SetVisible(unsent);
     }

@@ -11,9 +11,9 @@ class WindowImplBase;
 
 namespace orvex::ui {
 
-// The page's line that says edits wait to be sent to the mouse ("ms_1_label_unsent"): shown
-// while the session's current profile differs from what the mouse was sent, hidden once the
-// mouse has it all. Follow may be called on any thread (an edit on the user-interface thread,
+// The page's line that says changes are not yet on the mouse ("ms_1_label_unsent"): shown while
+// the session says so (edits not sent, or a report the mouse left unconfirmed), hidden once the
+// mouse has confirmed them all. Follow may be called on any thread (an edit on the user-interface thread,
 // an apply's outcome on the apply worker); the user-interface thread then looks at the session
 // and shows or hides the line. Follows made while one is on its way are covered by it.
 class UnsentChangesLine {

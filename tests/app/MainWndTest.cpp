@@ -912,12 +912,15 @@ TEST_F(MainWindowBluetoothTest, AnUnconfirmedChangeIsShownAndSentAgainWithTheNex
     Post(ui::kApplyRequestMessage);
     ASSERT_TRUE(RunPendingUntil([&] { return notConfirmed.IsVisible(); }));
     EXPECT_EQ(user_.TextOf(*window_, "ms_1_label_not_confirmed"), "The mouse did not confirm the change");
+    const toolkit::Control& unsent = ControlNamed("ms_1_label_unsent");
+    EXPECT_TRUE(RunPendingUntil([&] { return unsent.IsVisible(); })) << "the change is not on the mouse yet";
     EXPECT_EQ(window_->Page().AppliedProfile().lightColor, 0x00FF00U) << "what was sent";
     EXPECT_EQ(stack_->Writes().size(), 4U);
 
     Connection().receiverState = ConnectionMode::kDetached;
     Post(ui::kApplyRequestMessage);
     ASSERT_TRUE(RunPendingUntil([&] { return !notConfirmed.IsVisible(); }));
+    EXPECT_TRUE(RunPendingUntil([&] { return !unsent.IsVisible(); })) << "confirmed";
     const auto writes = stack_->Writes();
     ASSERT_EQ(writes.size(), 5U);
     EXPECT_EQ(writes.back().value, BuildLightingReport(*window_->Page().CurrentProfile()));

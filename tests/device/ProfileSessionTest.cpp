@@ -44,9 +44,8 @@ struct WaitingCase {
     std::function<void(ProfileRecord& current)> edit;
     bool lightingResent;        // the lighting section waits to be sent again after the last apply
     bool lastApplyUnconfirmed;  // because the mouse did not confirm it (else its channel did not carry it)
-    bool editsAwait;
+    bool notOnMouse;
     bool mouseLacks;
-    bool leftUnsent;
 };
 
 void PrintTo(const WaitingCase& row, std::ostream* out) { *out << row.name; }
@@ -64,22 +63,21 @@ TEST_P(WaitingForTheMouseTest, SaysWhatTheMouseHasNotGot) {
         access.SetResendSections(resend);
         access.SetLastApplyUnconfirmed(row.lastApplyUnconfirmed);
     }
-    EXPECT_EQ(session_.EditsAwaitMouse(), row.editsAwait);
+    EXPECT_EQ(session_.ChangesNotOnMouse(), row.notOnMouse);
     EXPECT_EQ(session_.MouseLacksChanges(), row.mouseLacks);
-    EXPECT_EQ(session_.ChangesLeftUnsent(), row.leftUnsent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, WaitingForTheMouseTest,
     ::testing::Values(
-        WaitingCase{"Nothing", [](ProfileRecord&) {}, false, false, false, false, false},
-        WaitingCase{"ADpiStage", [](ProfileRecord& p) { p.dpiValue[2] = 201; }, false, false, true, true, true},
+        WaitingCase{"Nothing", [](ProfileRecord&) {}, false, false, false, false},
+        WaitingCase{"ADpiStage", [](ProfileRecord& p) { p.dpiValue[2] = 201; }, false, false, true, true},
         WaitingCase{"AButton", [](ProfileRecord& p) { p.buttons[4].assignment = kKindMacro; }, false, false, true,
-                    true, true},
+                    true},
         WaitingCase{"TheMovementModeNoReportCarries", [](ProfileRecord& p) { p.moveMode = 1; }, false, false, false,
-                    false, false},
-        WaitingCase{"AnUnconfirmedSection", [](ProfileRecord&) {}, true, true, false, true, true},
-        WaitingCase{"ASectionTheChannelDidNotCarry", [](ProfileRecord&) {}, true, false, false, true, false}),
+                    false},
+        WaitingCase{"AnUnconfirmedSection", [](ProfileRecord&) {}, true, true, true, true},
+        WaitingCase{"ASectionTheChannelDidNotCarry", [](ProfileRecord&) {}, true, false, false, true}),
     [](const ::testing::TestParamInfo<WaitingCase>& row) { return std::string(row.param.name); });
 
 // Edits left unsent by an earlier run wait until the start's full apply takes them.
@@ -90,12 +88,12 @@ TEST_F(SessionEditTest, EditsLeftUnsentByAnEarlierRunWaitForTheFullApply) {
         access.SetFullApplyPending(true);
         access.SetUnsentFromEarlierRun(true);
     }
-    EXPECT_TRUE(session_.EditsAwaitMouse());
-    EXPECT_TRUE(session_.ChangesLeftUnsent());
+    EXPECT_TRUE(session_.ChangesNotOnMouse());
+    EXPECT_TRUE(session_.MouseLacksChanges());
     session_.Lock().SetFullApplyPending(true);
-    EXPECT_TRUE(session_.EditsAwaitMouse()) << "another full apply requested changes nothing";
+    EXPECT_TRUE(session_.ChangesNotOnMouse()) << "another full apply requested changes nothing";
     session_.Lock().SetFullApplyPending(false);
-    EXPECT_FALSE(session_.EditsAwaitMouse());
+    EXPECT_FALSE(session_.ChangesNotOnMouse());
     EXPECT_FALSE(session_.MouseLacksChanges());
 }
 

@@ -41,19 +41,14 @@ bool ProfileSession::FollowDevice(const std::function<void(ProfileRecord&)>& cha
     });
 }
 
-bool ProfileSession::EditsAwaitMouse() {
+bool ProfileSession::ChangesNotOnMouse() {
     const Access access = Lock();
-    return access.EditedSections().Any() || unsentFromEarlierRun_;
+    return access.EditedSections().Any() || unsentFromEarlierRun_ || lastApplyUnconfirmed_;
 }
 
 bool ProfileSession::MouseLacksChanges() {
     const Access access = Lock();
     return access.EditedSections().Any() || unsentFromEarlierRun_ || access.ResendSections().Any();
-}
-
-bool ProfileSession::ChangesLeftUnsent() {
-    const Access access = Lock();
-    return access.EditedSections().Any() || unsentFromEarlierRun_ || lastApplyUnconfirmed_;
 }
 
 // The flag is cleared before the list is copied: a change made after that requests a save of

@@ -61,16 +61,17 @@ public:
     // is no current profile.
     bool EditCurrent(const std::function<void(ProfileRecord&)>& change);
 
-    // Whether edits wait to be sent to the mouse: a section of the current profile differs from
-    // the applied copy, or the profiles were loaded with edits an earlier run could not send and
-    // no apply has taken them since. The page says so while it holds.
-    [[nodiscard]] bool EditsAwaitMouse();
-    // Whether the mouse lacks something an apply would send: the edits above, or sections whose
-    // last send it did not confirm. What it lacks goes out when it can be reached again.
+    // Whether changes are not yet on the mouse: a section of the current profile differs from the
+    // applied copy, the profiles were loaded with edits an earlier run could not send and no
+    // apply has taken them since, or the last apply left a report unconfirmed. A report the
+    // channel in use does not carry (the polling rate over Bluetooth) does not count: no apply
+    // over it could change that. The page says so while this holds, and the store keeps it for
+    // the next start.
+    [[nodiscard]] bool ChangesNotOnMouse();
+    // Whether an apply would send the mouse something it lacks: the changes above, or sections it
+    // did not get at the last apply, those its channel did not carry included. What it lacks goes
+    // out when it can be reached again.
     [[nodiscard]] bool MouseLacksChanges();
-    // What a later run must still send: the edits above, or reports the mouse left unconfirmed at
-    // the last apply (not those its channel does not carry, which no start could send either).
-    [[nodiscard]] bool ChangesLeftUnsent();
 
     // The tail of a change the mouse reports about itself: make the change in the current
     // profile and in the applied copy under the lock, then request a save of the store. Only the

@@ -67,8 +67,8 @@ public:
             new Relay(std::move(window), message, std::move(readEnd), std::move(writeEnd), std::move(stop)));
         try {
             relay->thread_ = std::thread([raw = relay.get()] { raw->Run(); });
-        } catch (const std::system_error&) {
-            TraceFailure("starting the thread");
+        } catch (const std::system_error& failure) {
+            Trace("termination watch: starting the thread failed: " + failure.code().message());
             return nullptr;
         }
         relay->Install();

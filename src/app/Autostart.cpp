@@ -101,15 +101,7 @@ bool AutostartEntry::Write(std::string& error) const {
     return storage::WriteFileAtomically(file_, BytesOf(text), error);
 }
 
-bool AutostartEntry::Remove(std::string& error) const {
-    std::error_code removeError;
-    std::filesystem::remove(file_, removeError);
-    if (removeError) {
-        error = file_.string() + ": " + removeError.message();
-        return false;
-    }
-    return true;
-}
+bool AutostartEntry::Remove(std::string& error) const { return storage::RemoveFile(file_, error); }
 
 AutostartEntry SystemAutostartEntry() {
     return {AutostartEntryFile(EnvironmentVariable("XDG_CONFIG_HOME"), EnvironmentVariable("HOME")),

@@ -132,6 +132,9 @@ void CMainWnd::HandleCustomMessage(const platform::Message& message, bool& handl
         case toolkit::kMenuCommandMessage:
             OnMenuCommand(message.wParam);
             break;
+        case ui::kEndRequestMessage:  // the system's request to end takes the tray menu's Exit
+            Close();
+            break;
         case platform::SingleInstance::kShowWindowMessage:
             ShowMainWindow();
             break;

@@ -40,6 +40,7 @@ struct MainWindowEnvironment {
 // the language, the tray icon and its menu, the DPI popup, the no-device warning, and every
 // custom message and timer of the program. Closing it with its own button only hides it; the
 // program ends through the tray menu's "exit", which destroys the window and ends the event loop.
+// The system's request to end the program (message 1545, a logout or `kill`) takes that way too.
 class CMainWnd final : public toolkit::WindowImplBase {
 public:
     static constexpr toolkit::Size kSize{800, 572};

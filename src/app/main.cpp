@@ -1,5 +1,6 @@
 // The program's entry: one instance per user, then the resources, the language and the main
-// window on Qt's event loop, until the tray menu's "exit" ends it.
+// window on Qt's event loop, until the tray menu's "exit" ends it, or the system asks it to end
+// (SIGTERM, SIGINT), which takes the same way out.
 //
 //   orvex                        the configurator
 //   orvex --tray                 the same, waiting in the notification area (a start with the desktop)
@@ -25,12 +26,14 @@
 #include "platform/DataFolderLock.h"
 #include "platform/ProgramPaths.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationWatch.h"
 #include "platform/Trace.h"
 #include "platform/linux/QtEventLoop.h"
 #include "toolkit/ResourceManager.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/qt/ApplicationStyle.h"
 #include "toolkit/qt/QtFrontEnd.h"
+#include "ui/WindowMessages.h"
 
 namespace {
 
@@ -120,6 +123,8 @@ int Run(const Options& options, int argc, char** argv, platform::SingleInstance*
         return app::kExitAnotherInstance;
     }
     std::unique_ptr<app::CMainWnd> window = app::OpenMainWindow(toolkit, std::move(environment));
+    // Lives until the window has ended and its saves are written: a later request changes nothing.
+    const platform::TerminationWatch termination(window->Handle(), ui::kEndRequestMessage);
     if (options.inTray) {
         window->StartInNotificationArea();
     }

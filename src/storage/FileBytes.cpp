@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <system_error>
 
 namespace orvex::storage {
 namespace {
@@ -103,6 +104,16 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std:
         return false;
     }
     SyncFolder(file.parent_path());
+    return true;
+}
+
+bool RemoveFile(const std::filesystem::path& file, std::string& error) {
+    std::error_code removal;
+    std::filesystem::remove(file, removal);
+    if (removal) {
+        error = file.string() + ": " + removal.message();
+        return false;
+    }
     return true;
 }
 

@@ -30,6 +30,10 @@ bool WriteAll(int descriptor, std::span<const std::byte> bytes);
 bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error,
                          const DescriptorWriter& write = WriteAll);
 
+// Removes file; one that does not exist is no failure. False, with the reason in error, when it
+// stays.
+bool RemoveFile(const std::filesystem::path& file, std::string& error);
+
 // Creates file with bytes, flushed to disk; fails (error names the reason) when file already
 // exists, so nothing is ever written over.
 bool WriteNewFile(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error);

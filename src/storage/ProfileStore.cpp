@@ -1,6 +1,7 @@
 #include "storage/ProfileStore.h"
 
 #include <memory>
+#include <system_error>
 
 #include "device/model/ProfileChecks.h"
 #include "device/model/RecordImage.h"
@@ -12,7 +13,8 @@ namespace orvex::storage {
 
 ProfileStore::ProfileStore(const std::filesystem::path& dataDirectory, DescriptorWriter write)
     : file_(StoreFolder(dataDirectory) / "pro.data",
-            {sizeof(ProfileStoreHeader), sizeof(ProfileRecord), kMaxStoredProfiles}, std::move(write)) {}
+            {sizeof(ProfileStoreHeader), sizeof(ProfileRecord), kMaxStoredProfiles}, std::move(write)),
+      unsentMark_(StoreFolder(dataDirectory) / "unsent") {}
 
 StoreLoadReport ProfileStore::LoadProfileStore(ProfileList& profiles, std::u16string_view addProfileText) {
     StoreLoadReport report = file_.Load([&profiles](std::span<const std::byte> header,
@@ -67,6 +69,18 @@ bool ProfileStore::SaveProfileStore(const ProfileList& profiles, std::string& er
             return image;
         },
         error);
+}
+
+bool ProfileStore::MarkedUnsent() const {
+    std::error_code error;
+    return std::filesystem::is_regular_file(unsentMark_, error);
+}
+
+bool ProfileStore::MarkUnsent(bool unsent, std::string& error) {
+    if (unsent) {
+        return MarkedUnsent() || WriteFileAtomically(unsentMark_, {}, error);
+    }
+    return RemoveFile(unsentMark_, error);
 }
 
 ProfileRecord& CreateDefaultProfile(ProfileList& profiles, std::u16string_view addProfileText) {

@@ -43,8 +43,16 @@ public:
     // neither while the disk works nor while megabytes are allocated.
     bool SaveProfileStore(const ProfileList& profiles, std::string& error, const ListGuard& guard = {});
 
+    // The mark "ms_1/unsent" beside the store: present while the store holds edits the mouse was
+    // not confirmed to have, so that the next start sends them as soon as the mouse can be
+    // reached. A mark that cannot be looked at counts as absent.
+    [[nodiscard]] bool MarkedUnsent() const;
+    // Sets or clears the mark; false, with the reason in error, when that fails.
+    bool MarkUnsent(bool unsent, std::string& error);
+
 private:
     StoreFile file_;
+    std::filesystem::path unsentMark_;
 };
 
 // Appends a profile with the factory settings and a free name: addProfileText followed by the

@@ -56,6 +56,7 @@ void CMS_1_Page::Attach(toolkit::WindowImplBase& window, const macros::HookFunct
     fileResults_ = std::make_unique<platform::LoopTasks>(window.GetToolkit().GetLoop());
     hookTable_ = &hookTable;
     keyboardLayout_ = &keyboardLayout;
+    unsentLine_ = std::make_unique<UnsentChangesLine>(window, session_);
     controls_ = std::make_unique<SettingsControls>(window, session_, View(), [this] { RefreshPage(); });
     assignment_ = std::make_unique<ButtonAssignment>(window, session_, macros_, hookTable, keyboardLayout,
                                                      [this] { controls_->RequestApply(); });
@@ -89,6 +90,7 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
         access.SelectCurrent(profiles_.Current());
         access.TakeCurrentAsApplied();
         access.SetFullApplyPending(true);
+        access.SetUnsentFromEarlierRun(profileStore_->MarkedUnsent());
     }
     TraceLoad("profile store", profileReport);
     const storage::StoreLoadReport macroReport = macroStore_->LoadMacroLibrary(macros_);
@@ -108,15 +110,24 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     profileList_->ListProfiles();
     mouse_->SetBluetoothPresence(mouse_->Connection().bleConnected != 0);
     RefreshPage();
+    unsentLine_->Follow();
+    mouse_->SendWhatTheMouseLacks();
 }
 
-// The profiles are copied under the session lock and written without it.
+// The profiles are copied under the session lock and written without it. The mark beside the
+// store follows whether changes are not on the mouse as it was before the copy: a change made after that asks for
+// a save of its own, which sets the mark again.
 void CMS_1_Page::SaveProfileStore() {
+    if (profileStore_ == nullptr) {
+        return;
+    }
+    const bool unsent = session_.ChangesNotOnMouse();
     std::string error;
-    if (profileStore_ != nullptr &&
-        !profileStore_->SaveProfileStore(profiles_, error, std::bind_front(&ProfileSession::RunLocked, &session_))) {
+    if (!profileStore_->SaveProfileStore(profiles_, error, std::bind_front(&ProfileSession::RunLocked, &session_))) {
         platform::Trace("profile store not saved: " + error);
         ReportStoreProblem();
+    } else if (!profileStore_->MarkUnsent(unsent, error)) {
+        platform::Trace("the mark of unsent edits not kept: " + error);
     }
 }
 

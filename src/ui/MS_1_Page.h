@@ -24,6 +24,7 @@
 #include "ui/MouseConnection.h"
 #include "ui/ProfileFiles.h"
 #include "ui/ProfileListControls.h"
+#include "ui/UnsentChangesLine.h"
 
 namespace orvex {
 class ApplyEngine;
@@ -78,7 +79,8 @@ public:
     // Bluetooth channel over bluetooth and detects the mouse on each channel.
     void Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth = {});
     // The start-up load: the stores of dataDirectory, the profile list and the current
-    // profile, then the first refresh.
+    // profile, then the first refresh. Edits an earlier run could not send are shown as waiting,
+    // and sent at once when the mouse can be reached.
     void LoadPageData(const std::filesystem::path& dataDirectory);
     // Shows the channel sections and the current profile in every control.
     void RefreshPage();
@@ -175,12 +177,19 @@ private:
     storage::ProfileList profiles_;
     storage::MacroLibrary macros_;
     // The current profile and the applied copy, shared with the apply worker; the store is saved
-    // on the file worker: after each apply, after each change of the list, and when the mouse
-    // changed something itself.
+    // on the file worker: after each edit, each apply, each change of the list, and when the
+    // mouse changed something itself. Each of these changes is followed by the line that says
+    // whether changes are not yet on the mouse.
     ProfileSession session_{[this] { SaveProfileStore(); },
-                            [this] { fileJobs_->Post([this] { session_.SaveStore(); }); }};
+                            [this] { fileJobs_->Post([this] { session_.SaveStore(); }); },
+                            [this] {
+                                if (unsentLine_ != nullptr) {
+                                    unsentLine_->Follow();
+                                }
+                            }};
 
     // Created by Attach.
+    std::unique_ptr<UnsentChangesLine> unsentLine_;
     std::unique_ptr<SettingsControls> controls_;
     std::unique_ptr<ButtonAssignment> assignment_;
     // Created by Init. The worker is stopped before the sender it calls goes.

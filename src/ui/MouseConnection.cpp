@@ -47,7 +47,7 @@ MouseConnection::MouseConnection(toolkit::WindowImplBase& window, ProfileSession
     : window_(window), session_(session), keyboardLayout_(keyboardLayout) {}
 
 // The Bluetooth link posts the mouse's notifications to the user-interface thread, through the
-// coalescer as the driver libraries do.
+// coalescer as the driver libraries do, and its registrations straight to it.
 void MouseConnection::OpenChannels(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth) {
     statusPosts_ = std::make_shared<StatusCoalescer>(
         std::vector<platform::MessageId>{kReceiverStatusMessage, kWiredStatusMessage, kBluetoothStatusMessage},
@@ -56,7 +56,8 @@ void MouseConnection::OpenChannels(const std::filesystem::path& libraryDirectory
         libraryDirectory, std::move(bluetooth), tracker_.Connection(), window_.GetToolkit().GetLoop().GetClock(),
         [posts = statusPosts_](const StatusMessage& message) {
             posts->Post({kBluetoothStatusMessage, message.CodeWord(), message.Value()});
-        });
+        },
+        [handle = window_.Handle()] { handle->PostMessage(kBluetoothRegisteredMessage); });
 }
 
 MouseConnection::~MouseConnection() = default;
@@ -109,6 +110,9 @@ bool MouseConnection::OnMessage(const platform::Message& message) {
                 OnMessage(*status);
             }
             return true;
+        case kBluetoothRegisteredMessage:
+            Follow(tracker_.OnBluetoothRegistered());
+            return true;
         default:
             return false;
     }
@@ -142,6 +146,19 @@ void MouseConnection::Follow(const PresenceEffects& effects) {
     FollowView(effects);
     if (effects.summaryChanged) {
         window_.Handle()->PostMessage(kConnectionSummaryMessage);
+    }
+    const bool reachable = tracker_.MouseReachable();
+    if (reachable && !mouseReachable_) {
+        SendWhatTheMouseLacks();
+    }
+    mouseReachable_ = reachable;
+}
+
+// The apply compares the current profile with the applied copy and sends what differs, and the
+// sections the mouse did not confirm.
+void MouseConnection::SendWhatTheMouseLacks() {
+    if (tracker_.MouseReachable() && session_.MouseLacksChanges()) {
+        window_.Handle()->PostMessage(kApplyRequestMessage);
     }
 }
 

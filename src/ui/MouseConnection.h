@@ -33,6 +33,7 @@ class PageView;
 // messages (changes made with its own buttons, acknowledgements) go to the profile, the page and
 // the sender. What the driver libraries and the Bluetooth stack post reaches the main window
 // through a StatusCoalescer, so a mouse flooding status messages costs a bounded number of them.
+// When the mouse comes back (a channel can reach it again), it is sent what it lacks.
 //
 // Everything runs on the user-interface thread; the apply worker only reads the connection
 // state and sends through the sender.
@@ -66,10 +67,13 @@ public:
     void FollowWindowSight();
     // Shows the sections the channels allow and the lighting rows of the current effect.
     void RefreshChannelControls();
+    // Requests an apply when a channel can reach the mouse and the session holds something the
+    // mouse lacks (edits it was not sent, sections it did not confirm).
+    void SendWhatTheMouseLacks();
 
     // A message of the main window: 537 (device change), the driver libraries' status and
     // presence messages, a status message notified over Bluetooth, a status message that waited
-    // in the coalescer. False for any other.
+    // in the coalescer, the Bluetooth registration made. False for any other.
     bool OnMessage(const platform::Message& message);
     // A timer of the main window: the receiver watchdog (512), the charging display (515), the
     // Bluetooth registration (516) and the attach pauses (517, 518). False for any other.
@@ -77,7 +81,7 @@ public:
 
 private:
     [[nodiscard]] PageView View() const;
-    // Carries out what the tracker answered.
+    // Carries out what the tracker answered; a mouse that has come back is sent what it lacks.
     void Follow(const PresenceEffects& effects);
     void FollowTimers(const PresenceEffects& effects);
     void FollowView(const PresenceEffects& effects);
@@ -97,6 +101,8 @@ private:
     int chargeAnimStep_ = 0;
     // The charging display is on (its timer runs while the window is in sight).
     bool charging_ = false;
+    // An apply could reach the mouse after the last event followed.
+    bool mouseReachable_ = false;
     // Device-change messages carry their interface names through it; shared with the stack's
     // thread that posts them.
     std::shared_ptr<platform::DeviceBroadcastMailbox> deviceBroadcasts_ =

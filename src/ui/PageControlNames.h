@@ -35,5 +35,7 @@ inline constexpr NumberedControls kAngleSnapOptions{"ms_1_option_angle_snap_", 2
 
 // The line under the apply button that says the mouse did not confirm the last apply.
 inline constexpr std::string_view kNotConfirmedLabel = "ms_1_label_not_confirmed";
+// The line under the apply button that says changes are not yet on the mouse.
+inline constexpr std::string_view kUnsentLabel = "ms_1_label_unsent";
 
 }  // namespace orvex::ui

@@ -101,6 +101,7 @@ void ProfileListControls::OnRowSelected(int row) {
         profiles_.Select(static_cast<std::size_t>(row));
         access.SelectCurrent(profiles_.Current());
     }
+    session_.RequestSaveStore();
     ApplyWhole();
 }
 
@@ -188,7 +189,6 @@ void ProfileListControls::RenameProfile() {
             row->SetText(DisplayName(*name));
         }
     }
-    session_.RequestSaveStore();
 }
 
 // The defaults keep the profile's name and movement mode.

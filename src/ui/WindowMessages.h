@@ -23,6 +23,10 @@ inline constexpr platform::MessageId kBluetoothStatusMessage = 1543;
 // A status message of the mouse that waits in the page's status coalescer (a later one of its
 // kind replaces its value until it is handled): lParam its ticket.
 inline constexpr platform::MessageId kWaitingStatusMessage = 1544;
+// The registration for the Bluetooth mouse's notifications has been made.
+inline constexpr platform::MessageId kBluetoothRegisteredMessage = 1546;
+// The system asks the program to end (a logout, `kill`); wParam: the signal's number.
+inline constexpr platform::MessageId kEndRequestMessage = 1545;
 
 // Timers of the main window.
 inline constexpr platform::TimerId kDpiPopupTimer = 52;

@@ -52,6 +52,11 @@ class MainWindowQtTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(toolkit_.LoadLanguage("lan/EN.xml"));
+        OpenWindow();
+    }
+
+    // Starts the program's window (as a start of the program does) and waits for the cable.
+    void OpenWindow() {
         MainWindowEnvironment environment{data_.path(), ORVEX_OUTPUT_DIR, kEnglishLocale, test::NewXkbLayout("us"), true,
                                           BluetoothSystem{}};
         environment.recordingClock = recordingClock_;
@@ -137,6 +142,21 @@ protected:
         ASSERT_NE(list->Row(row), nullptr) << name << " row " << row;
         QTest::mouseClick(screen_.WidgetOf(*list->Row(row)), Qt::LeftButton);
     }
+
+    // The user opens the colour picker of stage 1, the cable goes, and the user picks a colour
+    // (kPicked): the mouse misses it.
+    void PickColourWhileTheCableGoes() {
+        const ConnectionMode& connection = window_->Page().Connection();
+        WhenModal("DpiColorWnd", [&](toolkit::WindowImplBase& picker) {
+            ASSERT_EQ(mouse_.Control("unplug wired"), "ok");
+            ASSERT_TRUE(WaitUntil([&] { return connection.wiredState == ConnectionMode::kDetached; }));
+            QTest::mouseClick(&WidgetIn<QPushButton>(picker, "mouse_dpi_color_4"), Qt::LeftButton);
+            QTest::mouseClick(&WidgetIn<QPushButton>(picker, "confirm_btn"), Qt::LeftButton);
+        });
+        QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_btn_dpi_color_1"), Qt::LeftButton);
+        ASSERT_EQ(window_->Page().CurrentProfile()->dpiColor[0], kPicked);
+    }
+    static constexpr std::uint32_t kPicked = FromRgb({0x00, 0x7F, 0xFF});
 
     // The first apply after the start sends every section; after it only changes go out.
     void ApplyEverything() {

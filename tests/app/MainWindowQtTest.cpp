@@ -351,6 +351,56 @@ TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControlOfTheButtonDialogsA
     EXPECT_THAT(operable, ::testing::Each(::testing::Gt(5)));
 }
 
+// Stage 3's slider is moved and not applied; the cable goes while the colour picker of stage 1 is
+// open, and a colour is picked. Neither has reached the mouse: both are kept in the store and the
+// page says that changes wait. When the cable comes back, the mouse is sent what it lacks.
+TEST_F(MainWindowQtTest, WhatTheMouseMissedReachesItWhenTheCableComesBack) {
+    ApplyEverything();
+    Settle();
+    const toolkit::Control& unsent = *window_->FindControl("ms_1_label_unsent");
+    WidgetNamed<QSlider>("ms_1_slider_dpi_3").setValue(100);
+    EXPECT_TRUE(WaitUntil([&] { return unsent.IsVisible(); })) << "the slider waits for an apply";
+
+    PickColourWhileTheCableGoes();
+    const ProfileRecord& current = *window_->Page().CurrentProfile();
+    EXPECT_TRUE(WaitUntil([&] {
+        storage::ProfileList stored;
+        storage::ProfileStore(data_.path()).LoadProfileStore(stored, u"Profile");
+        return stored.Current()->dpiColor[0] == kPicked && stored.Current()->dpiValue[2] == 100;
+    })) << "kept although the mouse never got it";
+    EXPECT_TRUE(unsent.IsVisible());
+    EXPECT_EQ(mouse_.LogLines().size(), 5U);
+
+    ASSERT_EQ(mouse_.Control("plug wired"), "ok");
+    ASSERT_TRUE(WaitForReports(6));
+    Settle();
+    EXPECT_THAT(SentCommands(), ElementsAre(0x0C, 0x04, 0x05, 0x06, 0x08, 0x04));
+    EXPECT_EQ(mouse_.Compare(current), "ok");
+    EXPECT_TRUE(WaitUntil([&] { return !unsent.IsVisible(); }));
+}
+
+// The program ends while the cable is out, with a colour the mouse never got; the cable is back
+// for the next start, which sends it at once.
+TEST_F(MainWindowQtTest, AnEditLeftUnsentAtTheEndReachesTheMouseAtTheNextStart) {
+    ApplyEverything();
+    Settle();
+    PickColourWhileTheCableGoes();
+    window_.reset();
+    EXPECT_TRUE(std::filesystem::exists(data_ / "ms_1" / "unsent"));
+    ASSERT_EQ(mouse_.Control("plug wired"), "ok");
+
+    OpenWindow();
+    ASSERT_TRUE(WaitForReports(10));
+    Settle();
+    EXPECT_THAT(SentCommands(), ElementsAre(0x0C, 0x04, 0x05, 0x06, 0x08, 0x0C, 0x04, 0x05, 0x06, 0x08))
+        << "the start's apply sends everything";
+    const ProfileRecord& current = *window_->Page().CurrentProfile();
+    EXPECT_EQ(current.dpiColor[0], kPicked);
+    EXPECT_EQ(mouse_.Compare(current), "ok");
+    EXPECT_TRUE(WaitUntil([&] { return !window_->FindControl("ms_1_label_unsent")->IsVisible(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(data_ / "ms_1" / "unsent"); }));
+}
+
 // The names in the profile store, and its current profile's position.
 std::pair<std::vector<std::string>, std::size_t> StoredProfiles(const std::filesystem::path& data) {
     storage::ProfileList stored;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -425,12 +426,17 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& row) {
     return row.param.name;
 }
 
-// The stored profile's DPI stage, as the last save left it.
-std::int32_t StoredDpiStage(const std::filesystem::path& data) {
+// The stored current profile, as the last save left it.
+ProfileRecord StoredCurrentProfile(const std::filesystem::path& data) {
     storage::ProfileList profiles;
     storage::ProfileStore(data).LoadProfileStore(profiles, u"Profile");
-    return profiles.Current() == nullptr ? -1 : profiles.Current()->dpiStage;
+    return *profiles.Current();
 }
+
+std::int32_t StoredDpiStage(const std::filesystem::path& data) { return StoredCurrentProfile(data).dpiStage; }
+
+// The colour the picker's fourth swatch ("mouse_dpi_color_4") gives.
+constexpr std::uint32_t kPickedColour = FromRgb({0x00, 0x7F, 0xFF});
 
 struct ApplyRequestCase {
     const char* name;
@@ -500,6 +506,72 @@ protected:
     [[nodiscard]] toolkit::Control& ControlNamed(const char* name) { return *window_->FindControl(name); }
     [[nodiscard]] bool TimerArmed(platform::TimerId id) { return loop_.TimerInterval(*window_->Handle(), id).has_value(); }
 };
+
+class MainWindowEndTest;
+
+// A way the program ends.
+struct EndingCase {
+    const char* name;
+    bool notificationArea;
+    std::function<void(MainWindowEndTest& test)> end;
+};
+
+void PrintTo(const EndingCase& row, std::ostream* out) { *out << row.name; }
+
+class MainWindowEndTest : public MainWindowTest, public ::testing::WithParamInterface<EndingCase> {
+public:
+    toolkit::headless::ScriptedUser& User() { return user_; }
+    CMainWnd& Window() { return *window_; }
+    platform::fake::ManualEventLoop& Loop() { return loop_; }
+    using MainWindowTest::Post;
+};
+
+// The user opens the colour picker of stage 1 with the cable in, the cable goes, and the user
+// picks a colour: the mouse never gets it, and the page says so. The program then ends; the colour
+// is kept all the same, whichever way the program ends.
+TEST_P(MainWindowEndTest, KeepsAnEditTheMouseNeverGot) {
+    const EndingCase& row = GetParam();
+    screen_.SetNotificationArea(row.notificationArea);
+    Start();
+    window_->Show();
+    Post(ui::kWiredPresenceMessage, 1);
+    loop_.AdvanceBy(ConnectionTracker::kAttachSettleTime);
+    ASSERT_TRUE(window_->DevicePresent());
+    ASSERT_NE(StoredCurrentProfile(data_.path()).dpiColor[0], kPickedColour);
+
+    screen_.AnswerNextModal([&](WindowImplBase& picker) {
+        Post(ui::kWiredPresenceMessage, 0);
+        user_.Click(picker, "mouse_dpi_color_4");
+        user_.Click(picker, "confirm_btn");
+    });
+    user_.Click(*window_, "ms_1_btn_dpi_color_1");
+    loop_.RunPending();
+    ASSERT_EQ(window_->Page().Connection().wiredState, ConnectionMode::kDetached);
+    EXPECT_EQ(window_->Page().CurrentProfile()->dpiColor[0], kPickedColour);
+    EXPECT_TRUE(window_->FindControl("ms_1_label_unsent")->IsVisible());
+
+    row.end(*this);
+    loop_.RunPending();
+    EXPECT_FALSE(window_->IsOpen());
+    EXPECT_EQ(loop_.Run(), 0) << "the loop was told to quit";
+    window_.reset();
+    EXPECT_EQ(StoredCurrentProfile(data_.path()).dpiColor[0], kPickedColour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MainWindowEndTest,
+    ::testing::Values(EndingCase{"TheTrayMenusExit", true,
+                                 [](MainWindowEndTest& test) {
+                                     test.User().ClickTrayIcon(toolkit::kRightButtonUp);
+                                     test.Loop().RunPending();
+                                     test.User().ChooseMenuItem("exit");
+                                 }},
+                      EndingCase{"TheCloseButtonWithoutATray", false,
+                                 [](MainWindowEndTest& test) { test.User().Click(test.Window(), "exit_btn"); }},
+                      // As the termination watch posts a SIGTERM (a logout, `kill`).
+                      EndingCase{"TheSystemsRequest", true,
+                                 [](MainWindowEndTest& test) { test.Post(ui::kEndRequestMessage, SIGTERM); }}),
+    CaseName<EndingCase>);
 
 struct BatteryCase {
     const char* name;
@@ -728,6 +800,30 @@ protected:
         return !registrations.empty() && registrations.back().active;
     }
 
+    // The user opens the colour picker of stage 1, the mouse goes, and the user picks
+    // kPickedColour: the mouse misses it.
+    void PickColourWhileTheMouseGoes() {
+        screen_.AnswerNextModal([&](WindowImplBase& picker) {
+            ReportInterface(platform::DeviceInterfaceEvent::Removal, kInterface);
+            user_.Click(picker, "mouse_dpi_color_4");
+            user_.Click(picker, "confirm_btn");
+        });
+        user_.Click(*window_, "ms_1_btn_dpi_color_1");
+        loop_.RunPending();
+        ASSERT_EQ(Connection().bleConnected, 0);
+        ASSERT_EQ(window_->Page().CurrentProfile()->dpiColor[0], kPickedColour);
+    }
+
+    // Whether the mouse was sent the current profile's DPI report, and the apply is over.
+    [[nodiscard]] bool MouseGotTheDpiStages() {
+        const Report dpiReport = BuildDpiReport(*window_->Page().CurrentProfile());
+        const auto writes = stack_->Writes();
+        return std::any_of(writes.begin(), writes.end(), [&](const auto& write) { return write.value == dpiReport; }) &&
+               !ControlNamed("apply_ring").IsVisible();
+    }
+
+    static constexpr char kInterface[] = "/dev_vid&02045e_pid&0086_d6e2b5d2c3a1";
+
     std::shared_ptr<test::FakeBluetoothLe> stack_ = std::make_shared<test::FakeBluetoothLe>();
 };
 
@@ -839,12 +935,15 @@ TEST_F(MainWindowBluetoothTest, AnUnconfirmedChangeIsShownAndSentAgainWithTheNex
     Post(ui::kApplyRequestMessage);
     ASSERT_TRUE(RunPendingUntil([&] { return notConfirmed.IsVisible(); }));
     EXPECT_EQ(user_.TextOf(*window_, "ms_1_label_not_confirmed"), "The mouse did not confirm the change");
+    const toolkit::Control& unsent = ControlNamed("ms_1_label_unsent");
+    EXPECT_TRUE(RunPendingUntil([&] { return unsent.IsVisible(); })) << "the change is not on the mouse yet";
     EXPECT_EQ(window_->Page().AppliedProfile().lightColor, 0x00FF00U) << "what was sent";
     EXPECT_EQ(stack_->Writes().size(), 4U);
 
     Connection().receiverState = ConnectionMode::kDetached;
     Post(ui::kApplyRequestMessage);
     ASSERT_TRUE(RunPendingUntil([&] { return !notConfirmed.IsVisible(); }));
+    EXPECT_TRUE(RunPendingUntil([&] { return !unsent.IsVisible(); })) << "confirmed";
     const auto writes = stack_->Writes();
     ASSERT_EQ(writes.size(), 5U);
     EXPECT_EQ(writes.back().value, BuildLightingReport(*window_->Page().CurrentProfile()));
@@ -903,6 +1002,45 @@ TEST_F(MainWindowBluetoothTest, NoReportThatReachesTheMouseLeavesItWithoutALeftC
     EXPECT_EQ(std::vector<std::uint8_t>(buttons->value.begin() + 3, buttons->value.begin() + 6),
               (std::vector<std::uint8_t>{0x02, 0x00, 0x00}))
         << "button 1 does the left click";
+}
+
+// The Bluetooth mouse goes while the colour picker is open, and the colour picked misses it; when
+// it comes back and is registered for, it is sent what it lacks, and the page stops saying that
+// something waits for it.
+TEST_F(MainWindowBluetoothTest, AChangeTheMouseMissedReachesItWhenItComesBack) {
+    StartWithMouse(true);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
+    ASSERT_TRUE(RunPendingUntil([&] { return Registered(); }));
+    PickColourWhileTheMouseGoes();
+    const toolkit::Control& unsent = ControlNamed("ms_1_label_unsent");
+    EXPECT_TRUE(unsent.IsVisible());
+
+    ReportInterface(platform::DeviceInterfaceEvent::Arrival, kInterface);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
+    EXPECT_TRUE(RunPendingUntil([&] { return MouseGotTheDpiStages() && !unsent.IsVisible(); }))
+        << "the returning mouse gets the colour";
+    EXPECT_EQ(window_->Page().AppliedProfile().dpiColor[0], kPickedColour);
+}
+
+// The program ends while the mouse is away, with a colour it never got. The next start says at
+// once that edits wait for the mouse, and sends them as soon as the mouse is registered for.
+TEST_F(MainWindowBluetoothTest, AnEditLeftUnsentAtTheEndReachesTheMouseAfterTheNextStart) {
+    StartWithMouse(true);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
+    ASSERT_TRUE(RunPendingUntil([&] { return Registered(); }));
+    PickColourWhileTheMouseGoes();
+    window_.reset();
+    const std::filesystem::path mark = data_ / "ms_1" / "unsent";
+    EXPECT_TRUE(std::filesystem::exists(mark));
+
+    Start();
+    const toolkit::Control& unsent = ControlNamed("ms_1_label_unsent");
+    EXPECT_TRUE(unsent.IsVisible());
+    EXPECT_EQ(window_->Page().CurrentProfile()->dpiColor[0], kPickedColour);
+    loop_.AdvanceBy(ConnectionTracker::kBluetoothRegistrationDelay);
+    EXPECT_TRUE(RunPendingUntil([&] { return MouseGotTheDpiStages() && !unsent.IsVisible(); }));
+    EXPECT_TRUE(RunPendingUntil([&] { return !std::filesystem::exists(mark); }))
+        << "nothing is left for a later start, the polling rate that Bluetooth never carries included";
 }
 
 // Names are compared in upper case; only a name with both identifiers counts, and a removal

@@ -204,6 +204,8 @@ TEST_F(ApplyEngineTest, SectionsTheMouseDoesNotHaveAreSentAgainByTheNextApply) {
         EXPECT_THAT(journal_, ::testing::Contains(c.told)) << c.what;
         EXPECT_EQ(std::memcmp(&session_.Lock().Applied(), profile_.get(), sizeof(ProfileRecord)), 0)
             << c.what << ": the applied copy is what was sent";
+        EXPECT_EQ(session_.ChangesNotOnMouse(), c.delivery == ReportDelivery::Unconfirmed)
+            << c.what << ": not yet on the mouse";
         journal_.clear();
 
         sink_.deliveries.clear();
@@ -211,6 +213,7 @@ TEST_F(ApplyEngineTest, SectionsTheMouseDoesNotHaveAreSentAgainByTheNextApply) {
         engine_.ApplyChanges();
         EXPECT_EQ(Sends(), c.nextSends) << c.what;
         EXPECT_THAT(journal_, ::testing::Contains("all confirmed")) << c.what;
+        EXPECT_FALSE(session_.ChangesNotOnMouse()) << c.what;
         journal_.clear();
 
         engine_.ApplyChanges();

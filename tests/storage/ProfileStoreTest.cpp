@@ -152,6 +152,31 @@ TEST_F(ProfileStoreTest, AGuardedSaveWritesTheListAsTheCopyUnderTheGuardFoundIt)
     EXPECT_EQ(ReadBytes(StorePath()), StoreImage(0, {u"One", u"Added"}));
 }
 
+TEST_F(ProfileStoreTest, TheUnsentMarkIsSetAndClearedBesideTheStore) {
+    ProfileList profiles;
+    Load(profiles);
+    const std::filesystem::path mark = dir_.path() / "ms_1" / "unsent";
+    std::string error;
+    EXPECT_FALSE(store_.MarkedUnsent());
+    EXPECT_TRUE(store_.MarkUnsent(false, error)) << "clearing an absent mark changes nothing";
+
+    for (int twice = 0; twice < 2; ++twice) {
+        ASSERT_TRUE(store_.MarkUnsent(true, error)) << error;
+        EXPECT_TRUE(std::filesystem::is_regular_file(mark));
+        EXPECT_TRUE(ProfileStore(dir_.path()).MarkedUnsent()) << "the next start finds it";
+    }
+    ASSERT_TRUE(store_.MarkUnsent(false, error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(mark));
+    EXPECT_FALSE(store_.MarkedUnsent());
+    EXPECT_TRUE(error.empty());
+
+    std::filesystem::create_directory(mark);
+    std::filesystem::create_directory(mark / "in the way");
+    EXPECT_FALSE(store_.MarkedUnsent()) << "a folder is no mark";
+    EXPECT_FALSE(store_.MarkUnsent(false, error));
+    EXPECT_THAT(error, HasSubstr("unsent"));
+}
+
 TEST_F(ProfileStoreTest, DamagedStoresKeepEveryCompleteRecordAndACopyOfTheOriginal) {
     const struct {
         const char* what;

@@ -272,5 +272,69 @@ INSTANTIATE_TEST_SUITE_P(
                        Registered(), {}, {0, 0, 1, 1, 0, 0}}),
     [](const ::testing::TestParamInfo<TransitionCase>& row) { return std::string(row.param.name); });
 
+// Whether an apply can reach the mouse after the events: its owner sends what the mouse lacks
+// when this becomes true.
+struct ReachCase {
+    const char* name;
+    std::vector<Event> events;
+    bool reachable;
+    bool connectsWhenRegistered = false;
+};
+
+void PrintTo(const ReachCase& row, std::ostream* out) { *out << row.name; }
+
+class MouseReachTest : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(MouseReachTest, FollowsTheChannelsThatCanCarryAReport) {
+    const ReachCase& row = GetParam();
+    ConnectionTracker tracker(ConnectionTracker::Options{.bluetoothConnectsWhenRegistered = row.connectsWhenRegistered});
+    for (const Event& event : row.events) {
+        event(tracker);
+    }
+    EXPECT_EQ(tracker.MouseReachable(), row.reachable);
+}
+
+// The events of first, then those of then.
+std::vector<Event> After(std::vector<Event> first, std::initializer_list<Event> then) {
+    first.insert(first.end(), then);
+    return first;
+}
+
+const std::vector<Event> kBluetoothMouseRegistered{kNothingAtStart, BluetoothPresence(true), RegistrationDue(),
+                                                   Registered()};
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, MouseReachTest,
+    ::testing::Values(
+        ReachCase{"NoMouse", {kNothingAtStart}, false},
+        ReachCase{"CableAtStart", {Start(true, false, false)}, true},
+        ReachCase{"CableStillSettling", {kNothingAtStart, AttachMessage(kWired)}, false},
+        ReachCase{"CableAttached", {kNothingAtStart, AttachMessage(kWired), Settled(kWired)}, true},
+        ReachCase{"CablePulled", {Start(true, false, false), DetachMessage(kWired)}, false},
+        ReachCase{"ReceiverWithItsMouseSilent", {Start(false, true, false)}, false},
+        ReachCase{"ReceiverWhoseMouseWokeUp", {Start(false, true, false), Battery(kReceiver, 1, 58)}, true},
+        ReachCase{"ReceiverWhoseMouseFellSilent",
+                  {Start(false, true, false), Battery(kReceiver, 1, 58), WatchdogExpires()}, false},
+        ReachCase{"ReceiverPulled", {Start(false, true, false), Battery(kReceiver, 1, 58), DetachMessage(kReceiver)},
+                  false},
+        ReachCase{"ReceiverBackToAMouseThatTalked",
+                  {Start(false, true, false), Battery(kReceiver, 1, 58), DetachMessage(kReceiver),
+                   AttachMessage(kReceiver), Settled(kReceiver)},
+                  true},
+        ReachCase{"BluetoothBeforeItsRegistration", {kNothingAtStart, BluetoothPresence(true)}, false},
+        ReachCase{"BluetoothRegistered", kBluetoothMouseRegistered, true},
+        ReachCase{"BluetoothGone", After(kBluetoothMouseRegistered, {BluetoothRemoval()}), false},
+        ReachCase{"BluetoothBackButNotYetRegistered",
+                  After(kBluetoothMouseRegistered, {BluetoothRemoval(), BluetoothArrival()}), false},
+        ReachCase{"ARegistrationAfterTheMouseWent",
+                  {kNothingAtStart, BluetoothPresence(true), RegistrationDue(), BluetoothRemoval(), Registered()},
+                  false},
+        ReachCase{"CablePulledBesideBluetooth",
+                  {Start(true, false, false), BluetoothPresence(true), Registered(), DetachMessage(kWired)},
+                  true},
+        ReachCase{"BluetoothOfTheCommandLineTool",
+                  {kNothingAtStart, BluetoothArrival(), RegistrationDue(), Registered()}, true, true}),
+    [](const ::testing::TestParamInfo<ReachCase>& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace orvex

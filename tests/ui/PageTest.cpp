@@ -223,6 +223,39 @@ TEST_F(PageTest, ValuesOutOfEveryRangeShowWithoutOverflow) {
     loop_.RunPending();
 }
 
+// The mark beside the store follows what the mouse lacks with every save.
+TEST_F(PageTest, TheMarkBesideTheStoreFollowsWhatTheMouseLacks) {
+    const std::filesystem::path mark = data_ / "ms_1" / "unsent";
+    page_.LoadPageData(data_.path());
+    loop_.RunPending();
+    const std::int32_t stored = page_.CurrentProfile()->dpiValue[2];
+
+    user_.DragSlider(window_, "ms_1_slider_dpi_3", 201);
+    RunFileWork();
+    EXPECT_TRUE(std::filesystem::exists(mark));
+    user_.DragSlider(window_, "ms_1_slider_dpi_3", stored);
+    RunFileWork();
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "the mouse holds the profile again";
+    EXPECT_FALSE(user_.IsDisplayed(window_, "ms_1_label_unsent"));
+}
+
+// A start that finds the mark says at once that edits wait for the mouse; the start's full apply
+// takes them (no mouse is there to take them here).
+TEST_F(PageTest, EditsAnEarlierRunCouldNotSendAreShownAsWaitingAtStart) {
+    {
+        storage::ProfileList profiles;
+        CreateDefaultProfile(profiles, u"Game");
+        storage::ProfileStore store(data_.path());
+        std::string error;
+        ASSERT_TRUE(store.SaveProfileStore(profiles, error)) << error;
+        ASSERT_TRUE(store.MarkUnsent(true, error)) << error;
+    }
+    page_.LoadPageData(data_.path());
+    loop_.RunPending();
+    EXPECT_TRUE(user_.IsDisplayed(window_, "ms_1_label_unsent"));
+    EXPECT_TRUE(page_.FullApplyPending());
+}
+
 TEST_F(PageTest, TheChargingDisplaySweepsThePowerBarAndStartsAgain) {
     auto& power = *window_.FindControl<toolkit::ProgressBar>("ms_1_progress_power");
     std::vector<int> values;

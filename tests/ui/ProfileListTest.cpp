@@ -174,6 +174,13 @@ TEST_F(ProfileListTest, TheFirstNotificationAfterStartUpOnlyClearsTheGuard) {
     ExpectSwitchedTo(0);
 }
 
+TEST_F(ProfileListTest, ASwitchIsStoredAtOnceWithoutAMouseToApplyTo) {
+    Start({u"Work", u"Game", u"Play"}, 0);
+    user_.PickRow(window_, "ms_1_list_profile", 2);
+    ExpectSwitchedTo(2);
+    EXPECT_TRUE(StoreBecomes({"Work", "Game", "Play"}, 2));
+}
+
 TEST_F(ProfileListTest, AddAsksForAFreeNameAppendsTheProfileAndSwitchesToIt) {
     Start({u"Work", u"Game"}, 0);
     page_.CurrentProfile()->dpiStage = 6;  // an edit of Work, not applied

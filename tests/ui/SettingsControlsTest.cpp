@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "device/model/ProfileRecord.h"
+#include "storage/ProfileStore.h"
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/WindowImplBase.h"
@@ -428,6 +430,91 @@ TEST_P(ColourPickerTest, OpensBesideTheButtonAndStoresThePickOnlyOnOk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ColourPickerTest, ::testing::Values("ms_1_btn_dpi_color_3", "ms_1_btn_light_color"));
+
+class UnsentEditTest;
+
+// An edit made while no mouse is connected (the page has no driver libraries): what the user
+// does, and how the stored current profile shows it.
+struct UnsentEditCase {
+    const char* name;
+    std::function<void(UnsentEditTest& test)> edit;
+    std::function<bool(const ProfileRecord& stored)> kept;
+    bool sentToTheMouse;  // the edited field goes to the mouse, so the page says it waits
+};
+
+void PrintTo(const UnsentEditCase& row, std::ostream* out) { *out << row.name; }
+
+class UnsentEditTest : public SettingsControlsTest, public ::testing::WithParamInterface<UnsentEditCase> {
+public:
+    using SettingsControlsTest::OpenSection;
+    toolkit::headless::ScriptedUser& User() { return user_; }
+    toolkit::headless::HeadlessFrontEnd& Screen() { return screen_; }
+    PageWindow& Window() { return window_; }
+
+protected:
+    // The current profile as the store on disk holds it.
+    [[nodiscard]] ProfileRecord Stored() const {
+        storage::ProfileList stored;
+        storage::ProfileStore(data_.path()).LoadProfileStore(stored, u"Profile");
+        return *stored.Current();
+    }
+};
+
+// Every edit is kept in the store at once, whether or not a mouse takes it (none does here: the
+// apply requests go nowhere), and the page says so while it waits for the mouse. A DPI slider
+// moved without "Apply DPI" is such an edit too: it stays in the store and goes out with the
+// next apply, the one a returning mouse gets included.
+TEST_P(UnsentEditTest, IsKeptInTheStoreAtOnceAndShownAsWaitingForTheMouse) {
+    const UnsentEditCase& row = GetParam();
+    ASSERT_FALSE(Displayed("ms_1_label_unsent"));
+    ASSERT_FALSE(row.kept(Stored()));
+
+    row.edit(*this);
+    loop_.RunPending();
+    EXPECT_EQ(Displayed("ms_1_label_unsent"), row.sentToTheMouse);
+    EXPECT_EQ(Shown("ms_1_label_unsent"), "Changes not yet on the mouse");
+    RunFileWork();
+    EXPECT_TRUE(row.kept(Stored()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, UnsentEditTest,
+    ::testing::Values(
+        UnsentEditCase{"DpiSliderWithoutApply",
+                       [](UnsentEditTest& test) { test.User().DragSlider(test.Window(), "ms_1_slider_dpi_3", 201); },
+                       [](const ProfileRecord& stored) { return stored.dpiValue[2] == 201; }, true},
+        UnsentEditCase{"TypedDpi",
+                       [](UnsentEditTest& test) {
+                           test.User().TypeText(test.Window(), "ms_1_edit_dpi_4", "1234");
+                           test.User().LeaveFocus(test.Window());
+                       },
+                       [](const ProfileRecord& stored) { return stored.dpiValue[3] == 24; }, true},
+        UnsentEditCase{"StageColour",
+                       [](UnsentEditTest& test) {
+                           test.Screen().AnswerNextModal([&test](toolkit::WindowImplBase& picker) {
+                               test.User().Click(picker, "mouse_dpi_color_4");  // 0xFF007FFF
+                               test.User().Click(picker, "confirm_btn");
+                           });
+                           test.User().Click(test.Window(), "ms_1_btn_dpi_color_1");
+                       },
+                       [](const ProfileRecord& stored) { return stored.dpiColor[0] == FromRgb({0x00, 0x7F, 0xFF}); },
+                       true},
+        UnsentEditCase{"StageOption",
+                       [](UnsentEditTest& test) { test.User().Click(test.Window(), "ms_1_option_dpi_step_5"); },
+                       [](const ProfileRecord& stored) { return stored.dpiStage == 4; }, true},
+        UnsentEditCase{"SleepSlider",
+                       [](UnsentEditTest& test) {
+                           test.OpenSection("ms_1_check_power_setting");
+                           test.User().DragSlider(test.Window(), "ms_1_slider_sleep_timer", 7);
+                       },
+                       [](const ProfileRecord& stored) { return stored.sleepTimer == 7; }, true},
+        UnsentEditCase{"MovementModeThatNoReportCarries",
+                       [](UnsentEditTest& test) {
+                           test.OpenSection("ms_1_check_mouse_attribute");
+                           test.User().Click(test.Window(), "ms_1_check_movemode");
+                       },
+                       [](const ProfileRecord& stored) { return stored.moveMode == 1; }, false}),
+    [](const ::testing::TestParamInfo<UnsentEditCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace orvex::ui

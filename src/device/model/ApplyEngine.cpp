@@ -116,6 +116,7 @@ void ApplyEngine::FinishApply(const Shortfall& shortfall) {
     ProfileSession::Access access = session_.Lock();
     access.FinishApply();
     access.SetResendSections(shortfall.resend);
+    access.SetLastApplyUnconfirmed(shortfall.unconfirmed);
     if (shortfall.fullApply) {
         access.SetFullApplyPending(true);
     }

@@ -4,9 +4,10 @@
 
 namespace orvex {
 
-ProfileSession::ProfileSession(StoreWriter saveStore, RequestSave requestSave)
+ProfileSession::ProfileSession(StoreWriter saveStore, RequestSave requestSave, ChangeWatch changed)
     : saveStore_(std::move(saveStore)),
       requestSave_(std::move(requestSave)),
+      changed_(std::move(changed)),
       applied_(std::make_unique<ProfileRecord>()),
       sending_(std::make_unique<ProfileRecord>()) {}
 
@@ -17,31 +18,41 @@ void ProfileSession::RunLocked(const std::function<void()>& work) {
     work();
 }
 
-bool ProfileSession::EditCurrent(const std::function<void(ProfileRecord&)>& change) {
-    const Access access = Lock();
-    ProfileRecord* const current = access.Current();
-    if (current == nullptr) {
-        return false;
-    }
-    change(*current);
-    return true;
-}
-
-bool ProfileSession::FollowDevice(const std::function<void(ProfileRecord&)>& change) {
+bool ProfileSession::ChangeCurrent(const std::function<void(ProfileRecord& current, const Access& access)>& change) {
     {
         const Access access = Lock();
         ProfileRecord* const current = access.Current();
         if (current == nullptr) {
             return false;
         }
-        change(*current);
+        change(*current, access);
+    }
+    RequestSaveStore();
+    return true;
+}
+
+bool ProfileSession::EditCurrent(const std::function<void(ProfileRecord&)>& change) {
+    return ChangeCurrent([&change](ProfileRecord& current, const Access& /*access*/) { change(current); });
+}
+
+bool ProfileSession::FollowDevice(const std::function<void(ProfileRecord&)>& change) {
+    return ChangeCurrent([this, &change](ProfileRecord& current, const Access& access) {
+        change(current);
         change(access.Applied());
         if (applying_) {
             change(*sending_);
         }
-    }
-    RequestSaveStore();
-    return true;
+    });
+}
+
+bool ProfileSession::ChangesNotOnMouse() {
+    const Access access = Lock();
+    return access.EditedSections().Any() || unsentFromEarlierRun_ || lastApplyUnconfirmed_;
+}
+
+bool ProfileSession::MouseLacksChanges() {
+    const Access access = Lock();
+    return access.EditedSections().Any() || unsentFromEarlierRun_ || access.ResendSections().Any();
 }
 
 // The flag is cleared before the list is copied: a change made after that requests a save of
@@ -56,6 +67,9 @@ void ProfileSession::RequestSaveStore() const {
         saveStore_();
     } else if (!saveRequested_.exchange(true)) {
         requestSave_();
+    }
+    if (changed_) {
+        changed_();
     }
 }
 
@@ -73,6 +87,18 @@ void ProfileSession::Access::BeginApply() const {
 void ProfileSession::Access::FinishApply() const {
     Applied() = *session_->sending_;
     session_->applying_ = false;
+}
+
+void ProfileSession::Access::SetFullApplyPending(bool pending) {
+    session_->fullApplyPending_ = pending;
+    if (!pending) {
+        session_->unsentFromEarlierRun_ = false;
+    }
+}
+
+SectionFlags ProfileSession::Access::EditedSections() const {
+    const ProfileRecord* const current = Current();
+    return current != nullptr ? DetectChanges(*current, Applied()) : SectionFlags{};
 }
 
 }  // namespace orvex

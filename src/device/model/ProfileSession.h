@@ -25,6 +25,8 @@ namespace orvex {
 //   is written: the user-interface thread never waits for the mouse or the disk.
 // - The store is saved on one saving thread (the window's file worker), requested from any
 //   thread: the save copies the list under the lock and writes the copy without it.
+// - Every change of the profile list, the current profile or the applied copy ends in
+//   RequestSaveStore, so that it is kept whether or not a mouse takes it.
 class ProfileSession {
 public:
     // Rewrites the profile store from the profile list. Called without the lock; it holds the
@@ -32,11 +34,14 @@ public:
     using StoreWriter = std::function<void()>;
     // Has the store saved on the saving thread and returns at once.
     using RequestSave = std::function<void()>;
+    // Told of each change (each RequestSaveStore), on the thread that made it, without the lock;
+    // returns at once.
+    using ChangeWatch = std::function<void()>;
 
     class Access;
 
     // Without requestSave, a save requested is done at once on the requesting thread.
-    explicit ProfileSession(StoreWriter saveStore, RequestSave requestSave = {});
+    explicit ProfileSession(StoreWriter saveStore, RequestSave requestSave = {}, ChangeWatch changed = {});
 
     // Holds the lock for as long as the returned access lives.
     [[nodiscard]] Access Lock();
@@ -49,11 +54,25 @@ public:
     // from another thread, returns at once; the caller holds no lock. While a requested save has
     // not started, no other is requested: it copies the list when it runs, so it takes every
     // change made meanwhile (a mouse sending a change a millisecond costs one save at a time).
+    // The change watch is told every time.
     void RequestSaveStore() const;
 
-    // An edit of the user: changes the current profile under the lock. False, and nothing done,
-    // while there is no current profile.
+    // An edit of the user: changes the current profile under the lock, then requests a save, so
+    // that the edit is kept whether or not a mouse takes it. False, and nothing done, while there
+    // is no current profile.
     bool EditCurrent(const std::function<void(ProfileRecord&)>& change);
+
+    // Whether changes are not yet on the mouse: a section of the current profile differs from the
+    // applied copy, the profiles were loaded with edits an earlier run could not send and no
+    // apply has taken them since, or the last apply left a report unconfirmed. A report the
+    // channel in use does not carry (the polling rate over Bluetooth) does not count: no apply
+    // over it could change that. The page says so while this holds, and the store keeps it for
+    // the next start.
+    [[nodiscard]] bool ChangesNotOnMouse();
+    // Whether an apply would send the mouse something it lacks: the changes above, or sections it
+    // did not get at the last apply, those its channel did not carry included. What it lacks goes
+    // out when it can be reached again.
+    [[nodiscard]] bool MouseLacksChanges();
 
     // The tail of a change the mouse reports about itself: make the change in the current
     // profile and in the applied copy under the lock, then request a save of the store. Only the
@@ -66,9 +85,14 @@ public:
     bool FollowDevice(const std::function<void(ProfileRecord&)>& change);
 
 private:
+    // Makes change (to the current profile, with the access held) and requests a save. False,
+    // and nothing done, while there is no current profile.
+    bool ChangeCurrent(const std::function<void(ProfileRecord& current, const Access& access)>& change);
+
     std::mutex mutex_;
     StoreWriter saveStore_;
     RequestSave requestSave_;
+    ChangeWatch changed_;
     mutable std::atomic<bool> saveRequested_{false};
     ProfileRecord* current_ = nullptr;
     std::unique_ptr<ProfileRecord> applied_;
@@ -78,6 +102,8 @@ private:
     SectionFlags resendSections_;
     // A session that has applied nothing yet sends every section with its first apply.
     bool fullApplyPending_ = true;
+    bool unsentFromEarlierRun_ = false;
+    bool lastApplyUnconfirmed_ = false;
 };
 
 // The session's data while its lock is held.
@@ -90,6 +116,9 @@ public:
     [[nodiscard]] ProfileRecord& Applied() const { return *session_->applied_; }
     // Copies the current profile into the applied copy; nothing while there is none.
     void TakeCurrentAsApplied() const;
+    // The sections in which the current profile differs from the applied copy; none while there
+    // is no current profile.
+    [[nodiscard]] SectionFlags EditedSections() const;
 
     // An apply starts: the current profile, which must exist, is copied into the record the
     // apply sends from. Until FinishApply the mouse's own changes go into that record too, so a
@@ -105,9 +134,17 @@ public:
     // the comparison finds.
     [[nodiscard]] const SectionFlags& ResendSections() const { return session_->resendSections_; }
     void SetResendSections(const SectionFlags& sections) { session_->resendSections_ = sections; }
+    // Whether the last apply left a report unconfirmed.
+    void SetLastApplyUnconfirmed(bool unconfirmed) { session_->lastApplyUnconfirmed_ = unconfirmed; }
 
     [[nodiscard]] bool FullApplyPending() const { return session_->fullApplyPending_; }
-    void SetFullApplyPending(bool pending) { session_->fullApplyPending_ = pending; }
+    // An apply that takes the pending full apply takes the edits an earlier run left unsent
+    // with it: from then on what the mouse lacks is in the comparison and the resend sections.
+    void SetFullApplyPending(bool pending);
+
+    // The profiles were loaded with edits an earlier run could not send (the mouse was away when
+    // it ended); they count as waiting until the start's full apply takes them.
+    void SetUnsentFromEarlierRun(bool unsent) { session_->unsentFromEarlierRun_ = unsent; }
 
 private:
     friend class ProfileSession;

@@ -50,6 +50,10 @@ SectionFlags& SectionFlags::operator|=(const SectionFlags& other) {
     return *this;
 }
 
+bool SectionFlags::Any() const {
+    return dpi || polling || lighting || buttons || std::ranges::any_of(macro, [](bool flag) { return flag; });
+}
+
 SectionFlags DetectChanges(const ProfileRecord& edited, const ProfileRecord& applied) {
     SectionFlags flags;
     flags.polling = edited.pollingRate != applied.pollingRate;

@@ -19,6 +19,8 @@ struct SectionFlags {
     [[nodiscard]] static SectionFlags All();
     // Sets every flag that is set in other.
     SectionFlags& operator|=(const SectionFlags& other);
+    // Whether some flag is set: an apply with these flags sends a report.
+    [[nodiscard]] bool Any() const;
     bool operator==(const SectionFlags&) const = default;
 };
 

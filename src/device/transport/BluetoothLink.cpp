@@ -11,8 +11,10 @@ enum Request : platform::MessageId { kSubscribe = 1, kUnsubscribe, kFlush };
 
 }  // namespace
 
-BluetoothLink::BluetoothLink(platform::BluetoothLe& stack, GattChannel::StatusHandler onStatus)
+BluetoothLink::BluetoothLink(platform::BluetoothLe& stack, GattChannel::StatusHandler onStatus,
+                             Subscribed onSubscribed)
     : channel_(stack, std::move(onStatus)),
+      onSubscribed_(std::move(onSubscribed)),
       thread_(requests_, [this](const platform::Message& message) { Handle(message); }) {
     thread_.Start();
 }
@@ -47,6 +49,9 @@ void BluetoothLink::Handle(const platform::Message& message) {
     switch (message.id) {
         case kSubscribe:
             channel_.Subscribe();
+            if (onSubscribed_) {
+                onSubscribed_();
+            }
             break;
         case kUnsubscribe:
             channel_.Unsubscribe();

@@ -37,8 +37,11 @@ public:
     static constexpr std::uint16_t kVendorId = 0x045E;
     static constexpr std::uint16_t kProductId = 0x0086;
 
+    // Told on the link's thread after each registration for the mouse's notifications.
+    using Subscribed = std::function<void()>;
+
     // onStatus gets every status message the mouse notifies, on a thread of the stack.
-    BluetoothLink(platform::BluetoothLe& stack, GattChannel::StatusHandler onStatus);
+    BluetoothLink(platform::BluetoothLe& stack, GattChannel::StatusHandler onStatus, Subscribed onSubscribed = {});
     // Requests still waiting are done first.
     ~BluetoothLink();
     BluetoothLink(const BluetoothLink&) = delete;
@@ -49,7 +52,7 @@ public:
     // The mouse is present: the channel looks for its interfaces from now on. Absent: it stops
     // doing so at once, and the notification registration is removed on the link's thread.
     void SetMousePresent(bool present);
-    // Registers for the mouse's notifications, on the link's thread.
+    // Registers for the mouse's notifications, on the link's thread, and then tells onSubscribed.
     void RequestSubscription();
     // Waits until the requests made before it are done. For callers that need the outcome and
     // may wait for the mouse (the command-line tool, tests); never the user-interface thread.
@@ -63,6 +66,7 @@ private:
     void Handle(const platform::Message& message);
 
     GattChannel channel_;
+    Subscribed onSubscribed_;
     platform::ThreadQueue requests_;
     // Flush markers: the last one posted and the last one the thread reached.
     std::mutex flushMutex_;

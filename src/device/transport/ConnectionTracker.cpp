@@ -202,6 +202,7 @@ PresenceEffects ConnectionTracker::SetBluetoothPresence(bool present) {
         return effects;
     }
     connection_.bleConnected = 0;
+    bluetoothRegistered_ = false;
     effects.bluetoothIndicator = false;
     if (connection_.receiverOnline == 0 && connection_.wiredState != ConnectionMode::kAttached) {
         effects.sleepLabel = true;
@@ -234,6 +235,7 @@ PresenceEffects ConnectionTracker::OnBluetoothRegistrationDue() {
 
 PresenceEffects ConnectionTracker::OnBluetoothRegistered() {
     PresenceEffects effects;
+    bluetoothRegistered_ = bluetoothPresent_;
     if (options_.bluetoothConnectsWhenRegistered && bluetoothPresent_ && connection_.bleConnected == 0) {
         ConnectBluetooth(effects);
     }
@@ -246,6 +248,13 @@ void ConnectionTracker::Publish(TransportChannel channel, bool connected, Presen
     }
     connection_.anyConnected = connected ? 1 : 0;
     effects.summaryChanged = true;
+}
+
+bool ConnectionTracker::MouseReachable() const {
+    const bool carried = connection_.wiredState == ConnectionMode::kAttached ||
+                         (connection_.receiverState == ConnectionMode::kAttached && connection_.receiverOnline != 0) ||
+                         (connection_.bleConnected != 0 && bluetoothRegistered_);
+    return connection_.deviceAsleep == 0 && carried;
 }
 
 bool ConnectionTracker::AnotherChannelHolds(TransportChannel channel) const {

@@ -83,6 +83,11 @@ public:
     // Whether the Bluetooth mouse is known to be there, connected or still waiting for its
     // registration.
     [[nodiscard]] bool BluetoothPresent() const { return bluetoothPresent_; }
+    // Whether an apply can reach the mouse now: an awake mouse is known, and the cable is
+    // attached, or the receiver is attached while its mouse talks, or the Bluetooth mouse is
+    // connected and registered for (before that its channel cannot find it). When this becomes
+    // true, the mouse is back: its owner sends it what it lacks.
+    [[nodiscard]] bool MouseReachable() const;
 
     // Start-up: whether each driver library opened its device, and whether the Bluetooth mouse is
     // listed. The Bluetooth indicator follows with SetBluetoothPresence.
@@ -102,7 +107,8 @@ public:
     PresenceEffects OnBluetoothArrival();
     PresenceEffects OnBluetoothRemoval();
     PresenceEffects OnBluetoothRegistrationDue();
-    // The owner's registration has completed.
+    // The owner's registration has completed (it may come after the mouse went: it then counts
+    // for nothing).
     PresenceEffects OnBluetoothRegistered();
 
 private:
@@ -121,6 +127,8 @@ private:
     bool wiredAttachPending_ = false;
     bool receiverAttachPending_ = false;
     bool bluetoothPresent_ = false;
+    // Registered for since the Bluetooth mouse last appeared.
+    bool bluetoothRegistered_ = false;
 };
 
 }  // namespace orvex

@@ -5,21 +5,22 @@
 namespace orvex {
 namespace {
 
-std::unique_ptr<BluetoothLink> OpenBluetoothLink(const BluetoothSystem& bluetooth,
-                                                 GattChannel::StatusHandler onStatus) {
+std::unique_ptr<BluetoothLink> OpenBluetoothLink(const BluetoothSystem& bluetooth, GattChannel::StatusHandler onStatus,
+                                                 BluetoothLink::Subscribed onSubscribed) {
     if (!bluetooth.stack) {
         return nullptr;
     }
-    return std::make_unique<BluetoothLink>(*bluetooth.stack, std::move(onStatus));
+    return std::make_unique<BluetoothLink>(*bluetooth.stack, std::move(onStatus), std::move(onSubscribed));
 }
 
 }  // namespace
 
 MouseChannels::MouseChannels(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth,
                              const ConnectionMode& connection, platform::Clock& clock,
-                             GattChannel::StatusHandler onBluetoothStatus)
+                             GattChannel::StatusHandler onBluetoothStatus,
+                             BluetoothLink::Subscribed onBluetoothSubscribed)
     : bluetoothSystem_(std::move(bluetooth)),
-      bluetooth_(OpenBluetoothLink(bluetoothSystem_, std::move(onBluetoothStatus))),
+      bluetooth_(OpenBluetoothLink(bluetoothSystem_, std::move(onBluetoothStatus), std::move(onBluetoothSubscribed))),
       drivers_(libraryDirectory),
       sender_(connection, drivers_.Wired(), drivers_.Receiver(), bluetooth_ ? &bluetooth_->Channel() : nullptr,
               clock) {}

@@ -20,10 +20,12 @@ namespace orvex {
 class MouseChannels {
 public:
     // Loads the driver libraries from libraryDirectory and opens the Bluetooth link over
-    // bluetooth, which gets every status message the mouse notifies (on a thread of the stack).
+    // bluetooth, which gets every status message the mouse notifies (on a thread of the stack)
+    // and tells onBluetoothSubscribed after each registration for them (on the link's thread).
     // connection and clock outlive this object and pace the sender.
     MouseChannels(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth,
-                  const ConnectionMode& connection, platform::Clock& clock, GattChannel::StatusHandler onBluetoothStatus);
+                  const ConnectionMode& connection, platform::Clock& clock, GattChannel::StatusHandler onBluetoothStatus,
+                  BluetoothLink::Subscribed onBluetoothSubscribed = {});
     MouseChannels(const MouseChannels&) = delete;
     MouseChannels& operator=(const MouseChannels&) = delete;
 

@@ -20,6 +20,7 @@
 
 #include "platform/SteadyClock.h"
 #include "platform/Trace.h"
+#include "platform/linux/InputWait.h"
 
 namespace orvex::platform {
 namespace {
@@ -328,18 +329,7 @@ void LocalSocketInstance::Listen(EventLoop& loop, MessageSink& window) {
 }
 
 void LocalSocketInstance::AcceptRequests() {
-    std::array<pollfd, 2> watched{{{socket_.Get(), POLLIN, 0}, {stopSignal_.Get(), POLLIN, 0}}};
-    while (true) {
-        if (::poll(watched.data(), watched.size(), -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            TraceFailure("waiting for requests");
-            return;
-        }
-        if (watched[1].revents != 0 || (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-            return;
-        }
+    while (WaitForInputOrStop(socket_.Get(), stopSignal_.Get(), "single instance: waiting for requests")) {
         FileDescriptor connection(::accept4(socket_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!connection.IsOpen()) {
             continue;

@@ -127,6 +127,9 @@ protected:
                     poll->stop();
                     poll->deleteLater();
                     act(*open);
+                    if (::testing::Test::HasFatalFailure() && open->IsModal()) {
+                        open->Close();  // a failed act ends the test, not the modal loop's wait
+                    }
                     return;
                 }
             }

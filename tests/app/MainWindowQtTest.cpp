@@ -116,6 +116,8 @@ TEST_F(MainWindowQtTest, ButtonsTakeTheirFunctionsFromTheMenuAndTheKeyCombinatio
         QTest::mouseClick(&WidgetIn<QAbstractButton>(dialog, "check_flag_2"), Qt::LeftButton);
         auto& key = WidgetIn<QLineEdit>(dialog, "edit_key");
         QTest::mouseClick(&key, Qt::LeftButton);
+        // Keys go to the focused field: the dialog's window takes the focus once it is activated.
+        ASSERT_TRUE(WaitUntil([&] { return key.hasFocus(); }));
         // As X11 and Wayland deliver the K key: with its xkb key code.
         constexpr quint32 kXkbKeycodeK = 45;
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {

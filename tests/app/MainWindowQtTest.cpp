@@ -112,12 +112,12 @@ TEST_F(MainWindowQtTest, ButtonsTakeTheirFunctionsFromTheMenuAndTheKeyCombinatio
     EXPECT_EQ(mouse_.Compare(current), "ok");
 
     WhenModal("ShortcutWnd", [this](toolkit::WindowImplBase& dialog) {
+        // A click gives the key field the focus, and with it the keys, once the dialog shows active.
+        ASSERT_TRUE(WaitUntil([&] { return screen_.WidgetOf(dialog)->isActiveWindow(); }));
         QTest::mouseClick(&WidgetIn<QAbstractButton>(dialog, "check_flag_1"), Qt::LeftButton);
         QTest::mouseClick(&WidgetIn<QAbstractButton>(dialog, "check_flag_2"), Qt::LeftButton);
         auto& key = WidgetIn<QLineEdit>(dialog, "edit_key");
         QTest::mouseClick(&key, Qt::LeftButton);
-        // Keys go to the focused field: the dialog's window takes the focus once it is activated.
-        ASSERT_TRUE(WaitUntil([&] { return key.hasFocus(); }));
         // As X11 and Wayland deliver the K key: with its xkb key code.
         constexpr quint32 kXkbKeycodeK = 45;
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {

@@ -232,6 +232,8 @@ TEST_F(MainWindowQtTest, ButtonsTakeTheirFunctionsFromTheMenuAndTheKeyCombinatio
     EXPECT_EQ(mouse_.Compare(current), "ok");
 
     WhenModal("ShortcutWnd", [this](toolkit::WindowImplBase& dialog) {
+        // A click gives the key field the focus, and with it the keys, once the dialog shows active.
+        ASSERT_TRUE(WaitUntil([&] { return screen_.WidgetOf(dialog)->isActiveWindow(); }));
         QTest::mouseClick(&WidgetIn<QAbstractButton>(dialog, "check_flag_1"), Qt::LeftButton);
         QTest::mouseClick(&WidgetIn<QAbstractButton>(dialog, "check_flag_2"), Qt::LeftButton);
         auto& key = WidgetIn<QLineEdit>(dialog, "edit_key");

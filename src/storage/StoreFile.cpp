@@ -22,6 +22,10 @@ void AddError(std::string& errors, const std::string& error) {
     errors += error;
 }
 
+bool LoadedWhole(const StoreLoadReport& report) {
+    return report.condition == StoreCondition::Intact || report.condition == StoreCondition::Missing;
+}
+
 bool SavesRefused(const StoreLoadReport& report) {
     const bool damaged = report.condition == StoreCondition::Repaired || report.condition == StoreCondition::Unusable;
     return report.condition == StoreCondition::Inaccessible || (damaged && report.originalCopy.empty());

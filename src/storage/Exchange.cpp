@@ -144,6 +144,12 @@ std::string FullError(const std::string& store, std::size_t records) {
     return "the " + store + " holds as many records as it can (" + std::to_string(records) + ")";
 }
 
+// Writes the library back as it was before an import added macros: without a file when it had
+// none.
+bool RestoreLibrary(MacroLibraryStore& store, const MacroLibrary& macros, bool hadFile, std::string& error) {
+    return hadFile ? store.SaveMacroLibrary(macros, error) : RemoveFile(store.Path(), error);
+}
+
 }  // namespace
 
 ImportedProfile AddImportedProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found,
@@ -262,6 +268,7 @@ std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord
         });
     };
     const bool macrosAdded = imported.macrosAdded > 0;
+    const bool libraryHadFile = FileExists(stores.macroStore.Path());
     if (macrosAdded && !stores.macroStore.SaveMacroLibrary(macros, error)) {
         undo();
         return std::nullopt;
@@ -269,7 +276,7 @@ std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord
     if (!stores.profileStore.SaveProfileStore(profiles, error, stores.guard)) {
         undo();
         std::string undoError;
-        if (macrosAdded && !stores.macroStore.SaveMacroLibrary(macros, undoError)) {
+        if (macrosAdded && !RestoreLibrary(stores.macroStore, macros, libraryHadFile, undoError)) {
             AddError(error, "and the macros of the imported profile stay in the library: " + undoError);
         }
         return std::nullopt;

@@ -212,6 +212,11 @@ void RemoveStaleTemporaries(const std::filesystem::path& file) {
     }
 }
 
+bool FileExists(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(file, error));
+}
+
 bool RemoveFile(const std::filesystem::path& file, std::string& error) {
     std::error_code removal;
     std::filesystem::remove(file, removal);

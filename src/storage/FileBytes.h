@@ -44,6 +44,9 @@ bool IsTemporaryOf(std::string_view name, std::string_view target);
 // removed harms nothing and stays.
 void RemoveStaleTemporaries(const std::filesystem::path& file);
 
+// Whether anything stands at the name of file; a symbolic link there is not followed.
+bool FileExists(const std::filesystem::path& file);
+
 // Removes file; one that does not exist is no failure. False, with the reason in error, when it
 // stays.
 bool RemoveFile(const std::filesystem::path& file, std::string& error);

@@ -4,15 +4,6 @@
 #include <utility>
 
 namespace orvex::storage {
-namespace {
-
-bool Exists(const std::filesystem::path& file) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(file, error));
-}
-
-}  // namespace
-
 std::filesystem::path StoreFolder(const std::filesystem::path& dataDirectory) { return dataDirectory / "ms_1"; }
 
 void AddError(std::string& errors, const std::string& error) {
@@ -39,7 +30,7 @@ std::optional<std::vector<std::byte>> StoreFile::ReadWhole(std::string& error) c
     std::string readError;
     auto content = ReadFileBytes(file_, largest + 1, readError);
     if (!content) {
-        if (Exists(file_)) {
+        if (FileExists(file_)) {
             error = readError;
         }
         return std::nullopt;
@@ -120,7 +111,7 @@ std::filesystem::path StoreFile::CopyAside(const std::vector<std::byte>& content
         if (WriteNewFile(candidate, content, error)) {
             return candidate;
         }
-        if (!Exists(candidate)) {
+        if (!FileExists(candidate)) {
             return {};
         }
         std::string ignored;

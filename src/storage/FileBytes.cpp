@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <string_view>
 #include <system_error>
 
 namespace orvex::storage {
@@ -27,12 +28,20 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
-// A temporary of file is named ".NAME." followed by six letters: the name up to them.
+// Where the temporaries of file go, up to the six letters that end their names: ".NAME." beside it.
 std::string TemporaryPrefix(const std::filesystem::path& file) {
     std::string prefix = ".";  // built by appending: GCC 12 at -O3 warns falsely on "." + string
     prefix += file.filename().string();
     prefix += '.';
     return (file.parent_path() / prefix).string();
+}
+
+// Whether name (a file name) is that of a temporary made for a file named target.
+bool IsTemporaryOf(std::string_view name, std::string_view target) {
+    const std::size_t prefix = target.size() + 2;
+    return name.size() == prefix + kTemporarySuffixLength && name.starts_with('.') &&
+           name.substr(1, target.size()) == target && name[prefix - 1] == '.' &&
+           name.find_first_not_of(kTemporaryLetters, prefix) == std::string_view::npos;
 }
 
 // Makes the rename itself durable; a folder that cannot be opened is left to the file system.
@@ -111,7 +120,7 @@ std::optional<bool> WriteThroughUnnamedTemporary(const std::filesystem::path& fi
     return Replace(*temporary, file, error);
 }
 
-// Writes the bytes into a temporary named as IsTemporaryOf says, then renames it over file.
+// Writes the bytes into a temporary named from the start, then renames it over file.
 bool WriteThroughNamedTemporary(const std::filesystem::path& file, std::span<const std::byte> bytes,
                                 std::string& error, const DescriptorWriter& write) {
     std::string temporary = TemporaryPrefix(file) + "XXXXXX";
@@ -189,13 +198,6 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std:
         return *written;
     }
     return WriteThroughNamedTemporary(file, bytes, error, write);
-}
-
-bool IsTemporaryOf(std::string_view name, std::string_view target) {
-    const std::size_t prefix = target.size() + 2;
-    return name.size() == prefix + kTemporarySuffixLength && name.starts_with('.') &&
-           name.substr(1, target.size()) == target && name[prefix - 1] == '.' &&
-           name.find_first_not_of(kTemporaryLetters, prefix) == std::string_view::npos;
 }
 
 void RemoveStaleTemporaries(const std::filesystem::path& file) {

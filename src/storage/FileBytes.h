@@ -6,7 +6,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace orvex::storage {
@@ -34,14 +33,11 @@ bool WriteAll(int descriptor, std::span<const std::byte> bytes);
 bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error,
                          const DescriptorWriter& write = WriteAll);
 
-// Whether name (a file name) is that of a temporary WriteFileAtomically makes for a file named
-// target.
-bool IsTemporaryOf(std::string_view name, std::string_view target);
-
 // Removes the temporaries that writes of file left beside it when the program was killed: files
-// named as IsTemporaryOf says that are regular files of this user with no other name; anything
-// else is left alone. Only for a time when nobody else writes file. A temporary that cannot be
-// removed harms nothing and stays.
+// named exactly as WriteFileAtomically names them that are regular files of this user with no
+// other name; anything else is left alone. For a time when nobody else writes file: a write at
+// work meanwhile may lose its temporary and then fails, leaving file as it was. A temporary that
+// cannot be removed harms nothing and stays.
 void RemoveStaleTemporaries(const std::filesystem::path& file);
 
 // Whether anything stands at the name of file; a symbolic link there is not followed.

@@ -106,8 +106,9 @@ struct ImportStores {
 
 // Adds profile as ImportProfile does, makes it the selected profile, and saves the library (when
 // macros were added), then the store: killed between the two saves, the files hold macros that
-// no profile uses yet, never a profile whose macro buttons name macros the library lacks. Lists that hold as many records as their files are read
-// back with (kMaxStoredProfiles, kMaxStoredMacros) take no more.
+// no profile uses yet, never a profile whose macro buttons name macros the library lacks. Lists
+// that hold as many records as their files are read back with (kMaxStoredProfiles,
+// kMaxStoredMacros) take no more.
 std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found,
                                                    ProfileList& profiles, MacroLibrary& macros,
                                                    const ImportStores& stores, std::string& error);

@@ -4,6 +4,7 @@
 #include <utility>
 
 namespace orvex::storage {
+
 std::filesystem::path StoreFolder(const std::filesystem::path& dataDirectory) { return dataDirectory / "ms_1"; }
 
 void AddError(std::string& errors, const std::string& error) {

@@ -29,6 +29,7 @@
 #include "platform/TerminationWatch.h"
 #include "platform/Trace.h"
 #include "platform/linux/QtEventLoop.h"
+#include "storage/StoreTemporaries.h"
 #include "toolkit/ResourceManager.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/qt/ApplicationStyle.h"
@@ -116,7 +117,10 @@ int Run(const Options& options, int argc, char** argv, platform::SingleInstance*
     // Held for the program's life: tools that change the stores refuse while it runs.
     const platform::DataFolderLock dataLock =
         platform::DataFolderLock::TryAcquire(environment.dataDirectory, platform::DataFolderLock::kProgramHolder);
-    if (!dataLock.IsHeld()) {
+    if (dataLock.IsHeld()) {
+        // With the lock nobody else saves the stores: temporaries there are from a killed run.
+        storage::RemoveStoreTemporaries(environment.dataDirectory);
+    } else {
         platform::Trace("the data folder lock is not held: " + environment.dataDirectory.string());
     }
     if (instance != nullptr && !app::MayRunAlone(*instance, dataLock, environment.dataDirectory, std::cerr)) {

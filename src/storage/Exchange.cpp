@@ -144,6 +144,12 @@ std::string FullError(const std::string& store, std::size_t records) {
     return "the " + store + " holds as many records as it can (" + std::to_string(records) + ")";
 }
 
+// Writes the library back as it was before an import added macros: without a file when it had
+// none.
+bool RestoreLibrary(MacroLibraryStore& store, const MacroLibrary& macros, bool hadFile, std::string& error) {
+    return hadFile ? store.SaveMacroLibrary(macros, error) : RemoveFile(store.Path(), error);
+}
+
 }  // namespace
 
 ImportedProfile AddImportedProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found,
@@ -171,10 +177,12 @@ ImportedMacro AddImportedMacro(std::unique_ptr<MacroRecord> macro, const Importe
 }
 
 bool ExportProfile(const ProfileRecord& profile, const std::filesystem::path& file, std::string& error) {
+    RemoveStaleTemporaries(file);
     return WriteFileAtomically(file, ImageOf(profile), error);
 }
 
 bool ExportMacro(const MacroRecord& macro, const std::filesystem::path& file, std::string& error) {
+    RemoveStaleTemporaries(file);
     return WriteFileAtomically(file, ImageOf(macro), error);
 }
 
@@ -227,8 +235,10 @@ bool ImportedMacroFits(const MacroLibrary& macros, std::string& error) {
     return true;
 }
 
-// The store is saved first: a failure there leaves the library untouched. A failure of the
-// library then takes the profile out again and writes the store back.
+// The library is saved first, so that the files never hold a profile whose macro buttons name
+// macros the library lacks, even when the program is killed between the two saves: that leaves
+// only macros that no profile uses yet. A failure of the library leaves the store untouched; a
+// failure of the store then takes the macros out again and writes the library back.
 std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found,
                                                    ProfileList& profiles, MacroLibrary& macros,
                                                    const ImportStores& stores, std::string& error) {
@@ -257,15 +267,17 @@ std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord
             macros.TruncateTo(macrosBefore);
         });
     };
-    if (!stores.profileStore.SaveProfileStore(profiles, error, stores.guard)) {
+    const bool macrosAdded = imported.macrosAdded > 0;
+    const bool libraryHadFile = FileExists(stores.macroStore.Path());
+    if (macrosAdded && !stores.macroStore.SaveMacroLibrary(macros, error)) {
         undo();
         return std::nullopt;
     }
-    if (imported.macrosAdded > 0 && !stores.macroStore.SaveMacroLibrary(macros, error)) {
+    if (!stores.profileStore.SaveProfileStore(profiles, error, stores.guard)) {
         undo();
         std::string undoError;
-        if (!stores.profileStore.SaveProfileStore(profiles, undoError, stores.guard)) {
-            AddError(error, "and the imported profile stays in the store: " + undoError);
+        if (macrosAdded && !RestoreLibrary(stores.macroStore, macros, libraryHadFile, undoError)) {
+            AddError(error, "and the macros of the imported profile stay in the library: " + undoError);
         }
         return std::nullopt;
     }

@@ -21,10 +21,12 @@ namespace orvex::storage {
 // other file is damaged or not an exchange file, and taking it could leave the mouse unable to
 // click; it is refused and nothing changes.
 
-// Writes profile (as it is in memory) to file, atomically.
+// Writes profile (as it is in memory) to file, atomically (WriteFileAtomically). Temporaries that
+// earlier exports to file left when the program was killed are removed first
+// (RemoveStaleTemporaries).
 bool ExportProfile(const ProfileRecord& profile, const std::filesystem::path& file, std::string& error);
 
-// Writes macro to file, atomically.
+// Writes macro to file as ExportProfile writes a profile.
 bool ExportMacro(const MacroRecord& macro, const std::filesystem::path& file, std::string& error);
 
 // Why an import refused a file.
@@ -102,9 +104,11 @@ struct ImportStores {
     ProfileStore::ListGuard guard;
 };
 
-// Adds profile as ImportProfile does, makes it the selected profile, and saves the store and,
-// when macros were added, the library. Lists that hold as many records as their files are read
-// back with (kMaxStoredProfiles, kMaxStoredMacros) take no more.
+// Adds profile as ImportProfile does, makes it the selected profile, and saves the library (when
+// macros were added), then the store: killed between the two saves, the files hold macros that
+// no profile uses yet, never a profile whose macro buttons name macros the library lacks. Lists
+// that hold as many records as their files are read back with (kMaxStoredProfiles,
+// kMaxStoredMacros) take no more.
 std::optional<ImportedProfile> KeepImportedProfile(std::unique_ptr<ProfileRecord> profile, const ImportedFile& found,
                                                    ProfileList& profiles, MacroLibrary& macros,
                                                    const ImportStores& stores, std::string& error);

@@ -17,6 +17,13 @@ void CopyMacro(const MacroRecord& macro, ButtonSlot& slot) {
     slot.macroEvents = macro.events;
 }
 
+// Empties the button at entry and gives it its factory function, with no library position.
+void ResetButton(ButtonSlot& slot, std::size_t entry) {
+    slot = ButtonSlot{};
+    slot.assignment = DefaultAssignment(entry);
+    slot.macroIndex = -1;
+}
+
 }  // namespace
 
 void AssignMacro(ButtonSlot& slot, const MacroLibrary& macros, std::size_t position, MacroPlayback playback) {
@@ -39,12 +46,25 @@ bool RelinkMacroButtons(ProfileRecord& profile, const MacroLibrary& macros) {
         if (const std::optional<std::size_t> found = FindName(macros, name)) {
             CopyMacro(macros.At(*found), slot);
         } else {
-            slot = ButtonSlot{};
-            slot.assignment = DefaultAssignment(entry);
-            slot.macroIndex = -1;
+            ResetButton(slot, entry);
         }
     }
     return tookPart;
+}
+
+std::size_t ResetButtonsOfMissingMacros(RecordList<ProfileRecord>& profiles, const MacroLibrary& macros) {
+    std::size_t reset = 0;
+    for (std::size_t index = 0; index < profiles.Size(); ++index) {
+        ProfileRecord& profile = profiles.At(index);
+        for (std::size_t entry = 0; entry < kRelinkedButtons; ++entry) {
+            ButtonSlot& slot = profile.buttons[entry];
+            if (slot.assignment == kKindMacro && !FindName(macros, ReadTextField(slot.macroName))) {
+                ResetButton(slot, entry);
+                ++reset;
+            }
+        }
+    }
+    return reset;
 }
 
 }  // namespace orvex::storage

@@ -6,6 +6,7 @@
 #include "device/model/MacroRecord.h"
 #include "device/model/ProfileRecord.h"
 #include "storage/MacroLibrary.h"
+#include "storage/RecordList.h"
 
 namespace orvex::storage {
 
@@ -28,5 +29,11 @@ void AssignMacro(ButtonSlot& slot, const MacroLibrary& macros, std::size_t posit
 // playback and library position; without such a macro it is emptied and gets its factory
 // function back, with no library position. True when a button took part.
 bool RelinkMacroButtons(ProfileRecord& profile, const MacroLibrary& macros);
+
+// Resets, as RelinkMacroButtons does, each macro button 0..11 of profiles whose macro the library
+// lacks (by name, ignoring case); every other button stays as it is. A program killed after it
+// saved a changed library but before it saved the profiles that follow it leaves such buttons;
+// the start mends them once both stores are loaded. Returns how many buttons were reset.
+std::size_t ResetButtonsOfMissingMacros(RecordList<ProfileRecord>& profiles, const MacroLibrary& macros);
 
 }  // namespace orvex::storage

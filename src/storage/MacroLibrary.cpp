@@ -10,7 +10,7 @@
 namespace orvex::storage {
 
 MacroLibraryStore::MacroLibraryStore(const std::filesystem::path& dataDirectory, DescriptorWriter write)
-    : file_(StoreFolder(dataDirectory) / "macro.data", {0, sizeof(MacroRecord), kMaxStoredMacros}, std::move(write)) {}
+    : file_(StoreFolder(dataDirectory) / kFileName, {0, sizeof(MacroRecord), kMaxStoredMacros}, std::move(write)) {}
 
 StoreLoadReport MacroLibraryStore::LoadMacroLibrary(MacroLibrary& macros) {
     return file_.Load(

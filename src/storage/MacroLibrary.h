@@ -22,6 +22,9 @@ using MacroLibrary = RecordList<MacroRecord>;
 // back, no header; an empty library is an empty file.
 class MacroLibraryStore {
 public:
+    // The library's name in the store folder.
+    static constexpr const char* kFileName = "macro.data";
+
     explicit MacroLibraryStore(const std::filesystem::path& dataDirectory, DescriptorWriter write = WriteAll);
 
     [[nodiscard]] const std::filesystem::path& Path() const { return file_.Path(); }

@@ -12,9 +12,9 @@
 namespace orvex::storage {
 
 ProfileStore::ProfileStore(const std::filesystem::path& dataDirectory, DescriptorWriter write)
-    : file_(StoreFolder(dataDirectory) / "pro.data",
+    : file_(StoreFolder(dataDirectory) / kFileName,
             {sizeof(ProfileStoreHeader), sizeof(ProfileRecord), kMaxStoredProfiles}, std::move(write)),
-      unsentMark_(StoreFolder(dataDirectory) / "unsent") {}
+      unsentMark_(StoreFolder(dataDirectory) / kUnsentMarkName) {}
 
 StoreLoadReport ProfileStore::LoadProfileStore(ProfileList& profiles, std::u16string_view addProfileText) {
     StoreLoadReport report = file_.Load([&profiles](std::span<const std::byte> header,

@@ -19,6 +19,10 @@ inline constexpr std::size_t kMaxStoredProfiles = 1000;
 // profile's record image in list order. The number of profiles follows from the file length.
 class ProfileStore {
 public:
+    // The names of the store and of its mark (MarkUnsent) in the store folder.
+    static constexpr const char* kFileName = "pro.data";
+    static constexpr const char* kUnsentMarkName = "unsent";
+
     explicit ProfileStore(const std::filesystem::path& dataDirectory, DescriptorWriter write = WriteAll);
 
     [[nodiscard]] const std::filesystem::path& Path() const { return file_.Path(); }

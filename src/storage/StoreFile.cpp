@@ -4,14 +4,6 @@
 #include <utility>
 
 namespace orvex::storage {
-namespace {
-
-bool Exists(const std::filesystem::path& file) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(file, error));
-}
-
-}  // namespace
 
 std::filesystem::path StoreFolder(const std::filesystem::path& dataDirectory) { return dataDirectory / "ms_1"; }
 
@@ -20,6 +12,10 @@ void AddError(std::string& errors, const std::string& error) {
         errors += "; ";
     }
     errors += error;
+}
+
+bool LoadedWhole(const StoreLoadReport& report) {
+    return report.condition == StoreCondition::Intact || report.condition == StoreCondition::Missing;
 }
 
 bool SavesRefused(const StoreLoadReport& report) {
@@ -35,7 +31,7 @@ std::optional<std::vector<std::byte>> StoreFile::ReadWhole(std::string& error) c
     std::string readError;
     auto content = ReadFileBytes(file_, largest + 1, readError);
     if (!content) {
-        if (Exists(file_)) {
+        if (FileExists(file_)) {
             error = readError;
         }
         return std::nullopt;
@@ -116,7 +112,7 @@ std::filesystem::path StoreFile::CopyAside(const std::vector<std::byte>& content
         if (WriteNewFile(candidate, content, error)) {
             return candidate;
         }
-        if (!Exists(candidate)) {
+        if (!FileExists(candidate)) {
             return {};
         }
         std::string ignored;

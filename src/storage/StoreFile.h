@@ -41,6 +41,10 @@ struct StoreLoadReport {
     std::string error;                   // what failed (reading, keeping the original, saving); empty when nothing did
 };
 
+// Whether the store a load reported on holds all that its file held: it was intact, or there
+// was no file.
+bool LoadedWhole(const StoreLoadReport& report);
+
 // Whether the store a load reported on refuses saves: it could not be read, or it is damaged
 // and a copy of its original could not be kept.
 bool SavesRefused(const StoreLoadReport& report);

@@ -84,6 +84,8 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     // Loaded aside: the load may save, and the lock is never held while the disk works.
     storage::ProfileList loaded;
     const storage::StoreLoadReport profileReport = profileStore_->LoadProfileStore(loaded, ToUtf16(addProfileText));
+    const storage::StoreLoadReport macroReport = macroStore_->LoadMacroLibrary(macros_);
+    std::size_t resetButtons = 0;
     {
         ProfileSession::Access access = session_.Lock();
         profiles_ = std::move(loaded);
@@ -91,10 +93,20 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
         access.TakeCurrentAsApplied();
         access.SetFullApplyPending(true);
         access.SetUnsentFromEarlierRun(profileStore_->MarkedUnsent());
+        // After the applied copy is taken: the mouse still plays the macros of the buttons reset,
+        // so the reset counts as a change not yet on the mouse. A damaged library is left out:
+        // the buttons may hold the only copies of macros it lost.
+        if (storage::LoadedWhole(macroReport)) {
+            resetButtons = storage::ResetButtonsOfMissingMacros(profiles_, macros_);
+        }
     }
     TraceLoad("profile store", profileReport);
-    const storage::StoreLoadReport macroReport = macroStore_->LoadMacroLibrary(macros_);
     TraceLoad("macro library", macroReport);
+    if (resetButtons > 0) {
+        platform::Trace("macro buttons reset, their macros missing from the library: " + std::to_string(resetButtons));
+        session_.RequestSaveStore();
+        storeNotice_->ReportResetMacroButtons(resetButtons);
+    }
     if (storage::SavesRefused(profileReport) || storage::SavesRefused(macroReport)) {
         ReportStoreProblem();
     }

@@ -12,6 +12,7 @@ namespace {
 
 constexpr platform::MessageId kShowNotSaved = 1;
 constexpr platform::MessageId kShowMendedProfiles = 2;
+constexpr platform::MessageId kShowResetMacroButtons = 3;  // wParam: how many
 
 }  // namespace
 
@@ -39,6 +40,10 @@ void StoreProblemNotice::ReportMendedProfiles(const std::filesystem::path& keptO
     handle_->PostMessage(kShowMendedProfiles);
 }
 
+void StoreProblemNotice::ReportResetMacroButtons(std::size_t count) {
+    handle_->PostMessage(kShowResetMacroButtons, count);
+}
+
 void StoreProblemNotice::OnMessage(const platform::Message& message) {
     std::filesystem::path folder;
     std::filesystem::path keptOriginal;
@@ -50,6 +55,10 @@ void StoreProblemNotice::OnMessage(const platform::Message& message) {
     const toolkit::ResourceManager& texts = mainWindow_.GetToolkit().GetResources();
     if (message.id == kShowNotSaved) {
         ShowWarningText(mainWindow_, texts.Text("store_not_saved_text") + " " + folder.string());
+        return;
+    }
+    if (message.id == kShowResetMacroButtons) {
+        ShowWarningText(mainWindow_, texts.Text("macro_buttons_reset_text") + " " + std::to_string(message.wParam));
         return;
     }
     std::string text = texts.Text("profiles_mended_text");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,10 @@ public:
     // (values out of range set to their factory values, a missing left click given back to
     // button 1); keptOriginal is where the damaged file was copied, empty when it could not be.
     void ReportMendedProfiles(const std::filesystem::path& keptOriginal);
+
+    // count macro buttons of the stored profiles named macros the library lacks (a save cut
+    // short) and were reset to their factory functions as they were loaded.
+    void ReportResetMacroButtons(std::size_t count);
 
 private:
     void OnMessage(const platform::Message& message) override;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -167,6 +168,24 @@ TEST_F(ProgramTest, RendersAScreenshotWithoutADisplay) {
     // The width and height in the header: the 800 x 572 window.
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x03\x20\0\0\x02\x3c", 8));
     EXPECT_TRUE(std::filesystem::exists(folder_ / "Data" / "ms_1" / "pro.data"));
+}
+
+// Holding the data folder's lock, the program removes the temporaries of store saves that a
+// killed run left; everything else in the store folder stays.
+TEST_F(ProgramTest, AStartRemovesTheStoreTemporariesAKilledRunLeft) {
+    const std::filesystem::path folder = folder_ / "Data" / "ms_1";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {".pro.data.Ab12Cd", ".macro.data.zZ09yY", ".unsent.q1W2e3", "notes.txt"}) {
+        std::ofstream(folder / name) << "left";
+    }
+    const std::filesystem::path shot = folder_ / "shot.png";
+    ASSERT_EQ(Run("--screenshot '" + shot.string() + "'"), 0) << ReadAll(folder_ / "err.txt");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"notes.txt", "pro.data"}));
 }
 
 TEST_F(ProgramTest, WithoutADisplaySaysHowToGetOne) {

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "storage/MacroLibrary.h"
 #include "storage/ProfileStore.h"
@@ -411,6 +414,53 @@ TEST_F(ExchangeTest, AnImportKeptInTheStoresIsAllOrNothing) {
         EXPECT_EQ(ReadBytes(data.path() / "ms_1" / "macro.data"), libraryBefore) << failure.failing;
         EXPECT_GE(guardedRuns, 2) << "the lists change under their owner's lock";
     }
+}
+
+// The names of the macros that macro buttons of profiles play but the library lacks.
+std::vector<std::u16string> MacrosMissing(const ProfileList& profiles, const MacroLibrary& macros) {
+    std::vector<std::u16string> missing;
+    for (std::size_t index = 0; index < profiles.Size(); ++index) {
+        for (const ButtonSlot& slot : profiles.At(index).buttons) {
+            if (slot.assignment == kKindMacro && !NameExists(macros, ReadTextField(slot.macroName))) {
+                missing.push_back(ReadTextField(slot.macroName));
+            }
+        }
+    }
+    return missing;
+}
+
+using ExchangeDeathTest = ExchangeTest;
+
+// Whichever store is written second, the program killed before it leaves no profile playing a
+// macro the library lacks.
+TEST_F(ExchangeDeathTest, AnImportKilledBetweenItsTwoSavesLeavesStoresThatAgree) {
+    profiles_.Append(test::NamedProfile(u"Game"));
+    std::string error;
+    ASSERT_TRUE(ProfileStore(dir_.path()).SaveProfileStore(profiles_, error)) << error;
+    EXPECT_EXIT(
+        {
+            int writes = 0;
+            const DescriptorWriter dieAtTheSecondWrite = [&writes](int descriptor, std::span<const std::byte> bytes) {
+                if (++writes == 2) {
+                    std::raise(SIGKILL);
+                }
+                return WriteAll(descriptor, bytes);
+            };
+            ProfileStore profileStore(dir_.path(), dieAtTheSecondWrite);
+            MacroLibraryStore macroStore(dir_.path(), dieAtTheSecondWrite);
+            auto imported = test::NamedProfile(u"Game");
+            AssignMacro(*imported, 1, u"Fast", 2, 1);
+            AssignMacro(*imported, 4, u"Slow", 3, 1);
+            KeepImportedProfile(std::move(imported), {}, profiles_, macros_, {profileStore, macroStore, {}}, error);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+
+    ProfileList stored;
+    ProfileStore(dir_.path()).LoadProfileStore(stored, u"Profile");
+    MacroLibrary library;
+    MacroLibraryStore(dir_.path()).LoadMacroLibrary(library);
+    EXPECT_EQ(MacrosMissing(stored, library), std::vector<std::u16string>{});
+    EXPECT_EQ(stored.Size(), 1U) << "the import is not in the store";
 }
 
 // A store larger than its limit is not read back at the next start: a full list takes no import.

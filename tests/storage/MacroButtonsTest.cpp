@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "device/model/ProfileRecord.h"
 #include "device/model/TextField.h"
@@ -91,6 +92,40 @@ TEST(MacroButtonsTest, AProfileWithoutMacroButtonsIsNotTouched) {
     const ProfileRecord before = profile;
     EXPECT_FALSE(RelinkMacroButtons(profile, macros));
     EXPECT_EQ(std::memcmp(&profile, &before, sizeof(ProfileRecord)), 0);
+}
+
+// What a save cut short between a changed library and the profiles that follow it leaves: only
+// macro buttons 0..11 whose macro the library lacks are reset; a macro the library holds in
+// another letter case, a button of another kind that still names a macro and the buttons past
+// 11 stay as they are.
+TEST(MacroButtonsTest, OnlyMacroButtonsWhoseMacroTheLibraryLacksAreReset) {
+    MacroLibrary before;
+    AddMacro(before, u"Combo", 2, 4);
+    AddMacro(before, u"Gone", 5, 5);
+    RecordList<ProfileRecord> profiles;
+    ProfileRecord& first = profiles.Append(std::make_unique<ProfileRecord>(DefaultProfile()));
+    AssignMacro(first.buttons[2], before, 0, {1, 7});
+    AssignMacro(first.buttons[5], before, 1, {0, 3});
+    AssignMacro(first.buttons[7], before, 1, {0, 3});
+    first.buttons[7].assignment = kKindLeftClick;
+    AssignMacro(first.buttons[12], before, 1, {0, 3});
+    ProfileRecord& second = profiles.Append(std::make_unique<ProfileRecord>(DefaultProfile()));
+    AssignMacro(second.buttons[0], before, 1, {2, 1});
+    ProfileRecord expectedFirst = first;
+    ProfileRecord expectedSecond = second;
+    for (auto [expected, entry] : {std::pair{&expectedFirst, std::size_t{5}}, std::pair{&expectedSecond, std::size_t{0}}}) {
+        expected->buttons[entry] = ButtonSlot{};
+        expected->buttons[entry].assignment = DefaultAssignment(entry);
+        expected->buttons[entry].macroIndex = -1;
+    }
+
+    MacroLibrary after;
+    AddMacro(after, u"COMBO", 2, 4);
+
+    EXPECT_EQ(ResetButtonsOfMissingMacros(profiles, after), 2U);
+    EXPECT_EQ(std::memcmp(&first, &expectedFirst, sizeof(ProfileRecord)), 0);
+    EXPECT_EQ(std::memcmp(&second, &expectedSecond, sizeof(ProfileRecord)), 0);
+    EXPECT_EQ(ResetButtonsOfMissingMacros(profiles, after), 0U) << "mended once";
 }
 
 }  // namespace

@@ -20,9 +20,12 @@ namespace {
 
 using ::testing::HasSubstr;
 using test::Bytes;
+using test::FilesIn;
 using test::ReadBytes;
 using test::StoreImage;
 using test::WriteBytes;
+using test::WriteHalfThenDie;
+using test::WriteHalfThenFail;
 
 constexpr std::size_t kHeaderSize = sizeof(ProfileStoreHeader);
 constexpr std::size_t kRecordSize = sizeof(ProfileRecord);
@@ -35,15 +38,6 @@ std::vector<std::u16string> Names(const ProfileList& profiles) {
     return names;
 }
 
-std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 Bytes Concatenated(Bytes bytes, std::size_t extra, std::byte fill = std::byte{0xEE}) {
     bytes.insert(bytes.end(), extra, fill);
     return bytes;
@@ -52,20 +46,6 @@ Bytes Concatenated(Bytes bytes, std::size_t extra, std::byte fill = std::byte{0x
 Bytes Shortened(Bytes bytes, std::size_t by) {
     bytes.resize(bytes.size() - by);
     return bytes;
-}
-
-// Puts the first half of the bytes into the file, then fails as a full disk would.
-bool WriteHalfThenFail(int descriptor, std::span<const std::byte> bytes) {
-    WriteAll(descriptor, bytes.first(bytes.size() / 2));
-    errno = ENOSPC;
-    return false;
-}
-
-// Puts the first half of the bytes into the file, then the process is killed.
-bool WriteHalfThenDie(int descriptor, std::span<const std::byte> bytes) {
-    WriteAll(descriptor, bytes.first(bytes.size() / 2));
-    std::raise(SIGKILL);
-    return false;
 }
 
 class ProfileStoreTest : public ::testing::Test {

@@ -1,17 +1,22 @@
 #pragma once
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "device/model/ProfileRecord.h"
 #include "device/model/RecordImage.h"
 #include "device/model/TextField.h"
+#include "storage/FileBytes.h"
 #include "storage/ProfileList.h"
 
 namespace orvex::storage::test {
@@ -29,6 +34,30 @@ inline void WriteBytes(const std::filesystem::path& file, std::span<const std::b
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names of the entries of folder, sorted.
+inline std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Puts the first half of the bytes into the file, then fails as a full disk would.
+inline bool WriteHalfThenFail(int descriptor, std::span<const std::byte> bytes) {
+    WriteAll(descriptor, bytes.first(bytes.size() / 2));
+    errno = ENOSPC;
+    return false;
+}
+
+// Puts the first half of the bytes into the file, then the process is killed.
+inline bool WriteHalfThenDie(int descriptor, std::span<const std::byte> bytes) {
+    WriteAll(descriptor, bytes.first(bytes.size() / 2));
+    std::raise(SIGKILL);
+    return false;
 }
 
 inline void Append(Bytes& bytes, std::span<const std::byte> more) { bytes.insert(bytes.end(), more.begin(), more.end()); }

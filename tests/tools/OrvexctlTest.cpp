@@ -468,6 +468,41 @@ TEST_F(OrvexctlStoreTest, AStoredProfileWithoutALeftClickIsMendedAndReported) {
     EXPECT_EQ(ReadAll(exported)[2464 + 1], static_cast<char>(kKindLeftClick));
 }
 
+// A run killed half-way through its saves may leave a profile playing a macro the library
+// lacks, and temporaries of the stores: the next import resets that button, keeps that and says
+// so, and removes the temporaries (it holds the data folder's lock, so they are nobody's at work).
+TEST_F(OrvexctlStoreTest, WhatAKilledRunLeftIsMendedByTheNextImport) {
+    Store({"list"});
+    const auto folder = data_ / "ms_1";
+    const auto store = folder / "pro.data";
+    std::string image = ReadAll(store);
+    const std::size_t profileOffset = image.size() - sizeof(ProfileRecord);
+    auto profile = std::make_unique<ProfileRecord>();
+    ReadImage(*profile, std::as_bytes(std::span(image)).subspan(profileOffset));
+    profile->buttons[3].assignment = kKindMacro;
+    WriteTextField(profile->buttons[3].macroName, u"Dash");
+    const auto edited = ImageOf(*profile);
+    image.replace(profileOffset, edited.size(), reinterpret_cast<const char*>(edited.data()), edited.size());
+    WriteAll(store, image);
+    for (const char* name : {".pro.data.Ab12Cd", ".macro.data.zZ09yY", "notes.txt"}) {
+        WriteAll(folder / name, "left");
+    }
+
+    const CommandResult run = Store({"import-profile", NewProfileFile("Work").string()});
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("1 macro buttons of " + store.string() + " played macros missing from"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(left, ::testing::UnorderedElementsAre("notes.txt", "pro.data"));
+    const auto exported = dir_ / "mended.pro";
+    ASSERT_EQ(Store({"export-profile", "Profile1", exported.string()}).exitCode, kExitOk);
+    EditProfileFile(exported, [](ProfileRecord& mended) {
+        EXPECT_EQ(mended.buttons[3].assignment, DefaultAssignment(3));
+    });
+}
+
 TEST_F(OrvexctlStoreTest, MacrosImportUnderFreeNamesAndExportByNameIgnoringCase) {
     const auto file = MacroFile("fast.macro", u"Fast");
     EXPECT_EQ(Store({"import-macro", file.string()}).out, "Fast\n");

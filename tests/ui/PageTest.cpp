@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "device/model/TextField.h"
+#include "storage/MacroButtons.h"
 #include "storage/MacroLibrary.h"
 #include "storage/ProfileStore.h"
 #include "support/FileSizeLimit.h"
@@ -137,7 +139,69 @@ TEST_F(PageTest, ProfilesOfADamagedStoreAreMendedAndTheUserIsTold) {
     EXPECT_TRUE(page_.FullApplyPending()) << "the mended profile goes whole with the first apply";
 }
 
+// Stores one macro named Combo, as a library intact or with a torn tail, and a profile that
+// plays it on button 3 and plays Gone, which the library lacks, on buttons 4 and 6; then runs
+// the start-up load. The user's answers to warnings go to shown.
+void LoadProfilePlayingAMissingMacro(const std::filesystem::path& data, CMS_1_Page& page, bool tornLibrary) {
+    storage::MacroLibrary macros;
+    storage::AppendNewMacro(macros, u"Combo");
+    storage::AppendNewMacro(macros, u"Gone");
+    storage::MacroLibrary stored;
+    stored.Append(std::make_unique<MacroRecord>(macros.At(0)));
+    std::string error;
+    ASSERT_TRUE(storage::MacroLibraryStore(data).SaveMacroLibrary(stored, error)) << error;
+    if (tornLibrary) {
+        const std::filesystem::path file = data / "ms_1" / "macro.data";
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) + 10);
+    }
+    LoadEditedProfile(data, page, [&macros](ProfileRecord& profile) {
+        storage::AssignMacro(profile.buttons[2], macros, 0, {0, 1});
+        storage::AssignMacro(profile.buttons[3], macros, 1, {0, 1});
+        storage::AssignMacro(profile.buttons[5], macros, 1, {0, 1});
+    });
+}
+
+// A run killed after it saved a changed library but before it saved the profiles that follow it
+// leaves buttons playing macros the library lacks: the start resets them, keeps that in the
+// store and tells the user how many; the mouse, which still plays them, is sent the reset.
+TEST_F(PageTest, MacroButtonsPlayingMacrosTheLibraryLacksAreResetAndTheUserIsTold) {
+    std::vector<std::string> shown;
+    screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) {
+        shown.push_back(user_.TextOf(box, "warning"));
+        user_.Click(box, "btn_ok");
+    });
+    LoadProfilePlayingAMissingMacro(data_.path(), page_, false);
+    RunFileWork();
+
+    const toolkit::ResourceManager& texts = toolkit_.GetResources();
+    EXPECT_EQ(shown, std::vector<std::string>{texts.Text("macro_buttons_reset_text") + " 2"});
+    storage::ProfileList stored;
+    storage::ProfileStore(data_.path()).LoadProfileStore(stored, u"Profile");
+    for (const ProfileRecord* profile : {page_.CurrentProfile(), &stored.At(0)}) {
+        EXPECT_EQ(profile->buttons[2].assignment, kKindMacro);
+        EXPECT_EQ(profile->buttons[3].assignment, DefaultAssignment(3));
+        EXPECT_EQ(profile->buttons[5].assignment, DefaultAssignment(5));
+    }
+    EXPECT_EQ(user_.TextOf(window_, "ms_1_btn_key_4"), texts.Text("fire_button_text"));
+    EXPECT_EQ(page_.AppliedProfile().buttons[3].assignment, kKindMacro) << "the mouse still plays it";
+}
+
+// A torn library may have lost the macros the buttons play, whose only copies are then theirs.
+TEST_F(PageTest, ButtonsPlayingMacrosADamagedLibraryLacksAreKept) {
+    LoadProfilePlayingAMissingMacro(data_.path(), page_, true);
+    RunFileWork();
+    EXPECT_EQ(page_.CurrentProfile()->buttons[3].assignment, kKindMacro);
+    EXPECT_EQ(page_.CurrentProfile()->buttons[5].assignment, kKindMacro);
+}
+
 TEST_F(PageTest, TheStartUpLoadShowsTheCurrentProfile) {
+    {
+        storage::MacroLibrary macros;
+        storage::MacroLibraryStore store(data_.path());
+        std::string error;
+        CreateMacro(macros, u"Combo_", store, error);  // "Combo_1", played by button 4
+        ASSERT_TRUE(error.empty()) << error;
+    }
     LoadEditedProfile(data_.path(), page_, [](ProfileRecord& profile) {
         profile.dpiValue[0] = 201;
         profile.dpiColor[0] = 0x00FF8040;  // R 0x40, G 0x80, B 0xFF

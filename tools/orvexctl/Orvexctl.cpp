@@ -21,9 +21,11 @@
 #include "platform/DataFolderLock.h"
 #include "storage/Exchange.h"
 #include "storage/FileBytes.h"
+#include "storage/MacroButtons.h"
 #include "storage/MacroLibrary.h"
 #include "storage/ProfileStore.h"
 #include "storage/RecordNames.h"
+#include "storage/StoreTemporaries.h"
 #include "toolkit/LanguageTexts.h"
 
 namespace orvex::cli {
@@ -203,11 +205,47 @@ bool LoadProfiles(storage::ProfileStore& store, storage::ProfileList& profiles,
     return Usable(report);
 }
 
-bool LoadMacros(storage::MacroLibraryStore& store, storage::MacroLibrary& macros,
-                const CommandEnvironment& environment) {
-    const auto report = store.LoadMacroLibrary(macros);
+// Loads the macro library of the data folder as the program does at start; what the load found
+// is told, and Usable says whether the commands can go on with it.
+storage::StoreLoadReport LoadMacros(storage::MacroLibraryStore& store, storage::MacroLibrary& macros,
+                                    const CommandEnvironment& environment) {
+    auto report = store.LoadMacroLibrary(macros);
     ReportLoad(report, store.Path(), kMacroLibraryWords, environment);
-    return Usable(report);
+    return report;
+}
+
+int CannotWrite(const std::string& error, const CommandEnvironment& environment) {
+    environment.err << "orvexctl: cannot write " << error << '\n';
+    return kExitError;
+}
+
+// Loads both stores as the program does at start, macro buttons whose macros the library lacks
+// reset and the store saved so (storage::ResetButtonsOfMissingMacros), which is told. False when
+// the commands cannot go on with them.
+bool LoadBothStores(storage::ProfileStore& profileStore, storage::ProfileList& profiles,
+                    storage::MacroLibraryStore& macroStore, storage::MacroLibrary& macros,
+                    const CommandEnvironment& environment) {
+    if (!LoadProfiles(profileStore, profiles, environment)) {
+        return false;
+    }
+    const storage::StoreLoadReport report = LoadMacros(macroStore, macros, environment);
+    if (!Usable(report)) {
+        return false;
+    }
+    // A damaged library is left out: the buttons may hold the only copies of macros it lost.
+    const std::size_t reset = storage::LoadedWhole(report) ? storage::ResetButtonsOfMissingMacros(profiles, macros) : 0;
+    if (reset == 0) {
+        return true;
+    }
+    environment.err << "orvexctl: warning: " << reset << " macro buttons of " << profileStore.Path().string()
+                    << " played macros missing from " << macroStore.Path().string()
+                    << " (a save was cut short); they are reset to their factory functions\n";
+    std::string error;
+    if (!profileStore.SaveProfileStore(profiles, error)) {
+        CannotWrite(error, environment);
+        return false;
+    }
+    return true;
 }
 
 int ListProfiles(Arguments, const CommandEnvironment& environment) {
@@ -226,7 +264,7 @@ int ListProfiles(Arguments, const CommandEnvironment& environment) {
 int ListMacros(Arguments, const CommandEnvironment& environment) {
     storage::MacroLibraryStore store(environment.dataDirectory());
     storage::MacroLibrary macros;
-    if (!LoadMacros(store, macros, environment)) {
+    if (!Usable(LoadMacros(store, macros, environment))) {
         return kExitError;
     }
     for (std::size_t index = 0; index < macros.Size(); ++index) {
@@ -266,7 +304,7 @@ int ExportProfileByName(Arguments arguments, const CommandEnvironment& environme
 int ExportMacroByName(Arguments arguments, const CommandEnvironment& environment) {
     storage::MacroLibraryStore store(environment.dataDirectory());
     storage::MacroLibrary macros;
-    if (!LoadMacros(store, macros, environment)) {
+    if (!Usable(LoadMacros(store, macros, environment))) {
         return kExitError;
     }
     return ExportByName(macros, "macro", arguments, storage::ExportMacro, environment);
@@ -334,12 +372,9 @@ std::optional<platform::DataFolderLock> LockStores(const std::filesystem::path& 
         exitCode = RefuseWithoutLock(lock, dataDirectory, environment);
         return std::nullopt;
     }
+    // With the lock nobody else saves the stores: temporaries there are from a killed run.
+    storage::RemoveStoreTemporaries(dataDirectory);
     return lock;
-}
-
-int CannotWrite(const std::string& error, const CommandEnvironment& environment) {
-    environment.err << "orvexctl: cannot write " << error << '\n';
-    return kExitError;
 }
 
 // Imports a profile file as the program does (free name, its macros added to the library) and
@@ -356,7 +391,7 @@ int ImportProfileFile(Arguments arguments, const CommandEnvironment& environment
     storage::ProfileList profiles;
     storage::MacroLibraryStore macroStore(dataDirectory);
     storage::MacroLibrary macros;
-    if (!LoadProfiles(profileStore, profiles, environment) || !LoadMacros(macroStore, macros, environment)) {
+    if (!LoadBothStores(profileStore, profiles, macroStore, macros, environment)) {
         return kExitError;
     }
     storage::ImportedFile found;
@@ -383,7 +418,7 @@ int ImportMacroFile(Arguments arguments, const CommandEnvironment& environment) 
     }
     storage::MacroLibraryStore store(dataDirectory);
     storage::MacroLibrary macros;
-    if (!LoadMacros(store, macros, environment)) {
+    if (!Usable(LoadMacros(store, macros, environment))) {
         return kExitError;
     }
     storage::ImportedFile found;

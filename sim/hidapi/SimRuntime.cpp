@@ -37,7 +37,8 @@ void OpenDevice::ClearSignal() const {
 
 SimRuntime::SimRuntime(const SimConfig& config)
     : denied_(config.denied),
-      batteryInterval_(config.batteryInterval), nextBattery_(Clock::now() + config.batteryInterval) {
+      batteryInterval_(config.batteryInterval),
+      nextBattery_(Clock::now() + config.batteryInterval) {
     for (const std::string& problem : config.problems) {
         std::fprintf(stderr, "orvex-sim: %s\n", problem.c_str());
     }

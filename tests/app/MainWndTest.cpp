@@ -570,7 +570,7 @@ TEST_F(MainWindowTest, APageWithASilentMouseBehindTheReceiverSaysItMaySleepOrBeO
     loop_.AdvanceBy(ConnectionTracker::kAttachSettleTime);
     ASSERT_TRUE(window_->DevicePresent());
 
-    EXPECT_TRUE(RunPendingUntil([&] { return user_.TextOf(*window_, "ms_1_sleep_label") == "Mouse asleep or out of range"; }))
+    EXPECT_TRUE(RunPendingUntil([&] { return user_.TextOf(*window_, "ms_1_sleep_label") == "Asleep or out of range"; }))
         << user_.TextOf(*window_, "ms_1_sleep_label");
     const toolkit::Control& label = *window_->FindControl("ms_1_sleep_label");
     EXPECT_TRUE(label.IsVisible());

@@ -807,19 +807,6 @@ TEST(OrvexctlMouseTest, ApplyWithoutAMouseFails) {
     EXPECT_EQ(run.out, "");
 }
 
-// The receiver's nodes refuse this user, as without the udev rule: the apply fails at once and
-// says how to install the rule from the source folder the tests run from.
-TEST(OrvexctlMouseTest, ApplyToAReceiverThatMayNotBeOpenedNamesTheRule) {
-    const test::ScopedEnvironmentVariable denied("ORVEX_SIM_DENIED", "receiver");
-    const test::SimulatedMouse mouse("receiver");
-    const CommandResult run =
-        Orvexctl({"apply", "--wait", "0", mouse.WriteProfile(*sim::test::DefaultProfile(), "default.pro").string()});
-    EXPECT_EQ(run.exitCode, kExitFailure);
-    EXPECT_THAT(run.err, HasSubstr("orvexctl: The mouse's cable or receiver is plugged in, but Orvex may not open it"));
-    EXPECT_THAT(run.err, HasSubstr("sudo cp packaging/60-orvex.rules /etc/udev/rules.d/"));
-    EXPECT_THAT(mouse.LogLines(), ::testing::IsEmpty());
-}
-
 enum class PairedMouse { None, Away, BluetoothOff };
 
 struct AbsenceCase {

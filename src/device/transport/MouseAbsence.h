@@ -24,7 +24,8 @@ enum class MouseAbsence {
 using HidAccessQuery =
     std::function<std::optional<platform::HidAccess>(std::uint16_t vendorId, std::uint16_t productId)>;
 
-// What the program asks the system when no mouse can be reached, and how it got onto it.
+// What the program asks the system when no mouse can be reached, and how it was put on the
+// computer, which decides how the user is told to give it access to the mouse.
 struct MouseSearch {
     // Null: nothing is known of the cable's and the receiver's devices.
     HidAccessQuery hidAccess;

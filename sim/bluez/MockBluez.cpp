@@ -24,7 +24,7 @@ MockBluez::MockBluez(const std::string& busAddress, const MockDeviceOptions& mou
         adapter_->registerProperty("Address").onInterface(kAdapterInterface).withGetter([] {
             return std::string("00:1A:7D:DA:71:13");
         });
-        adapter_->registerProperty("Powered").onInterface(kAdapterInterface).withGetter([] { return true; });
+        adapter_->registerProperty("Powered").onInterface(kAdapterInterface).withGetter([this] { return powered_; });
         adapter_->finishRegistration();
         devices_.push_back(std::make_unique<MockDevice>(connection, kAdapterPath, mouse, [this](const GattValue& value) {
             mouse_.ReceiveReport(Channel::Bluetooth, value);
@@ -78,26 +78,40 @@ void MockBluez::Disconnect(const std::string& address) { SetConnected(address, f
 
 void MockBluez::SetConnected(const std::string& address, bool connected) {
     thread_->Run([this, &address, connected] {
-        MockDevice* device = Find(address);
-        if (device == nullptr) {
-            return;
-        }
-        device->SetConnected(connected);
-        if (device->Address() == mouseAddress_) {
-            if (connected) {
-                mouse_.Plug(Channel::Bluetooth);
-            } else {
-                mouse_.Unplug(Channel::Bluetooth);
-            }
-            PumpStatus();
+        if (MockDevice* device = Find(address)) {
+            SetConnectedHere(*device, connected);
         }
     });
+}
+
+void MockBluez::SetConnectedHere(MockDevice& device, bool connected) {
+    device.SetConnected(connected);
+    if (device.Address() == mouseAddress_) {
+        if (connected) {
+            mouse_.Plug(Channel::Bluetooth);
+        } else {
+            mouse_.Unplug(Channel::Bluetooth);
+        }
+        PumpStatus();
+    }
 }
 
 void MockBluez::RemoveDevice(const std::string& address) {
     thread_->Run([this, &address] {
         if (MockDevice* device = Find(address)) {
             device->Remove();
+        }
+    });
+}
+
+void MockBluez::SetPowered(bool powered) {
+    thread_->Run([this, powered] {
+        powered_ = powered;
+        adapter_->emitPropertiesChangedSignal(kAdapterInterface, {"Powered"});
+        if (!powered) {
+            for (const auto& device : devices_) {
+                SetConnectedHere(*device, false);
+            }
         }
     });
 }

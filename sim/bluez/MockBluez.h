@@ -41,6 +41,8 @@ public:
     void Disconnect(const std::string& address = {});
     // Drops the device's objects at once, as when it is unpaired.
     void RemoveDevice(const std::string& address = {});
+    // Turns the adapter on or off; turning it off disconnects every device, as BlueZ does.
+    void SetPowered(bool powered);
 
     // As a BlueZ that is busy or hung: from now on it takes no call and sends nothing, so every
     // call to it waits, until ResumeAnswering. Calls to the mock wait as well meanwhile. Both
@@ -58,6 +60,8 @@ public:
 
 private:
     void SetConnected(const std::string& address, bool connected);
+    // The same on the mock's thread.
+    void SetConnectedHere(MockDevice& device, bool connected);
     // The device with that address, the mouse when empty; null when there is none.
     MockDevice* Find(const std::string& address) const;
     // Sends the mouse's status messages as notifications, or drops them while those are off.
@@ -71,6 +75,7 @@ private:
     VirtualMouse mouse_;
     std::unique_ptr<sdbus::IObject> root_;
     std::unique_ptr<sdbus::IObject> adapter_;
+    bool powered_ = true;
     std::vector<std::unique_ptr<MockDevice>> devices_;
 };
 

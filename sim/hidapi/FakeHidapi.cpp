@@ -113,6 +113,10 @@ bool Matches(const SimDevice& device, unsigned short vendorId, unsigned short pr
 }
 
 hid_device* OpenHandle(const SimDevice& identity) {
+    if (Runtime().IsDenied(identity.channel)) {
+        Fail(nullptr, L"Permission denied");  // as opening a hidraw node of another user fails
+        return nullptr;
+    }
     std::shared_ptr<orvex::sim::OpenDevice> device = Runtime().Open(identity.channel);
     if (!device) {
         Fail(nullptr, identity.bluetooth ? L"the Bluetooth mouse is reached over GATT" : L"device not connected");

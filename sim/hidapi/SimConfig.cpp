@@ -15,14 +15,15 @@ std::optional<std::string_view> Variable(const char* name) {
     return std::string_view(value);
 }
 
-void ReadChannels(SimConfig& config, std::string_view list) {
+void ReadChannels(std::vector<Channel>& channels, std::string_view variable, std::string_view list,
+                  std::vector<std::string>& problems) {
     while (!list.empty()) {
         const std::string_view name = list.substr(0, list.find(','));
         list.remove_prefix(std::min(list.size(), name.size() + 1));
         if (const std::optional<Channel> channel = ChannelNamed(name)) {
-            config.plugged.push_back(*channel);
+            channels.push_back(*channel);
         } else if (!name.empty()) {
-            config.problems.push_back("ORVEX_SIM: unknown channel '" + std::string(name) + "'");
+            problems.push_back(std::string(variable) + ": unknown channel '" + std::string(name) + "'");
         }
     }
 }
@@ -42,7 +43,10 @@ void ReadBatteryInterval(SimConfig& config, std::string_view text) {
 SimConfig SimConfigFromEnvironment() {
     SimConfig config;
     if (const auto channels = Variable("ORVEX_SIM")) {
-        ReadChannels(config, *channels);
+        ReadChannels(config.plugged, "ORVEX_SIM", *channels, config.problems);
+    }
+    if (const auto channels = Variable("ORVEX_SIM_DENIED")) {
+        ReadChannels(config.denied, "ORVEX_SIM_DENIED", *channels, config.problems);
     }
     if (const auto log = Variable("ORVEX_SIM_LOG")) {
         config.log = std::filesystem::path(*log);

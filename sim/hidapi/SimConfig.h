@@ -12,6 +12,8 @@ namespace orvex::sim {
 
 // How the fake hidapi sets up its virtual mouse, from the environment:
 //   ORVEX_SIM=wired,receiver,ble   the channels plugged in at start (any of them, comma-separated)
+//   ORVEX_SIM_DENIED=wired,receiver  channels that are listed but whose nodes this user may not
+//                                  open, as without the udev rule
 //   ORVEX_SIM_LOG=FILE             every feature report received, appended as one line of hex
 //   ORVEX_SIM_CONTROL=PATH         Unix socket taking control commands, one line each
 //   ORVEX_SIM_BATTERY_MS=N         interval of the battery status (default 3000)
@@ -19,6 +21,7 @@ namespace orvex::sim {
 //                                  over the radio on (as the control command "silent")
 struct SimConfig {
     std::vector<Channel> plugged;
+    std::vector<Channel> denied;
     std::optional<std::filesystem::path> log;
     std::optional<std::filesystem::path> control;
     std::chrono::milliseconds batteryInterval{3000};

@@ -36,7 +36,9 @@ void OpenDevice::ClearSignal() const {
 }
 
 SimRuntime::SimRuntime(const SimConfig& config)
-    : batteryInterval_(config.batteryInterval), nextBattery_(Clock::now() + config.batteryInterval) {
+    : denied_(config.denied),
+      batteryInterval_(config.batteryInterval),
+      nextBattery_(Clock::now() + config.batteryInterval) {
     for (const std::string& problem : config.problems) {
         std::fprintf(stderr, "orvex-sim: %s\n", problem.c_str());
     }
@@ -78,6 +80,8 @@ bool SimRuntime::IsPlugged(Channel channel) const {
     const std::lock_guard lock(mutex_);
     return mouse_.IsPlugged(channel);
 }
+
+bool SimRuntime::IsDenied(Channel channel) const { return std::ranges::find(denied_, channel) != denied_.end(); }
 
 std::shared_ptr<OpenDevice> SimRuntime::Open(Channel channel) {
     const std::lock_guard lock(mutex_);

@@ -54,6 +54,8 @@ public:
     SimRuntime& operator=(const SimRuntime&) = delete;
 
     [[nodiscard]] bool IsPlugged(Channel channel) const;
+    // Whether the channel's nodes refuse this user (ORVEX_SIM_DENIED): listed, never opened.
+    [[nodiscard]] bool IsDenied(Channel channel) const;
 
     // A handle on a plugged HID channel; nothing otherwise.
     std::shared_ptr<OpenDevice> Open(Channel channel);
@@ -95,6 +97,7 @@ private:
     VirtualMouse mouse_;
     std::vector<std::shared_ptr<OpenDevice>> open_;
     std::deque<PendingStatus> pending_;
+    const std::vector<Channel> denied_;
     std::chrono::milliseconds batteryInterval_;
     Clock::time_point nextBattery_;
     bool stopping_ = false;

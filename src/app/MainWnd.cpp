@@ -48,7 +48,7 @@ void CMainWnd::InitWindow() {
     if (environment_.recordingClock != nullptr) {
         page_.SetRecordingClock(*environment_.recordingClock);
     }
-    page_.Init(environment_.libraryDirectory, environment_.bluetooth);
+    page_.Init(environment_.libraryDirectory, environment_.bluetooth, environment_.mouseSearch);
     SetIcon(std::string(kIcon));
 
     const LanguageChoice language = StartupLanguage(environment_.dataDirectory, environment_.locale);
@@ -141,6 +141,9 @@ void CMainWnd::HandleCustomMessage(const platform::Message& message, bool& handl
         case ui::kConnectionSummaryMessage:
             OnConnectionSummary();
             break;
+        case ui::kMouseAbsenceMessage:
+            ShowNoDeviceHint();
+            break;
         case ui::kDpiStageMessage:
             ShowDpiPopup(static_cast<int>(message.lParam));
             break;
@@ -197,8 +200,14 @@ void CMainWnd::ShowNoDeviceWarning() {
         return;
     }
     warningOpen_ = true;
-    ui::ShowWarning(*this, "no_device_text");
+    ui::ShowWarning(*this, std::string(page_.AbsenceTextKey()));
     warningOpen_ = false;
+}
+
+void CMainWnd::ShowNoDeviceHint() {
+    if (noDeviceHint_ != nullptr) {
+        noDeviceHint_->SetText(std::string(page_.AbsenceTextKey()));
+    }
 }
 
 void CMainWnd::OnTrayIcon(platform::LParam mouseMessage) {

@@ -7,6 +7,7 @@
 #include "app/Autostart.h"
 #include "app/HookLibrary.h"
 #include "app/LanguageSetting.h"
+#include "device/transport/MouseAbsence.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/Window.h"
 #include "toolkit/MenuWindow.h"
@@ -34,6 +35,9 @@ struct MainWindowEnvironment {
     AutostartEntry autostart = {};
     // Times the pauses the macro editor records; null: the event loop's clock.
     std::shared_ptr<const platform::Clock> recordingClock = nullptr;
+    // What the system is asked, with bluetooth's stack, when no mouse can be reached; none in
+    // tests that leave it out.
+    MouseSearch mouseSearch = {};
 };
 
 // The program's main window (class "ORVEX", skin "main.xml", 800 x 572): the settings page,
@@ -94,7 +98,10 @@ private:
     // The tray click, the "configuration" command and a second start: the window comes back
     // when a mouse is connected, otherwise the no-device warning opens.
     void ShowMainWindow();
+    // The warning, and the line the window shows in place of the page, say why no mouse can be
+    // reached and what to do.
     void ShowNoDeviceWarning();
+    void ShowNoDeviceHint();
     void OnTrayIcon(platform::LParam mouseMessage);
     void OpenTrayMenu();
     void OnMenuCommand(platform::WParam commandKey);

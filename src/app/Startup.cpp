@@ -39,13 +39,15 @@ bool MayRunAlone(const platform::SingleInstance& instance, const platform::DataF
 }
 
 MainWindowEnvironment SystemMainWindowEnvironment() {
-    return {GetDataDirectory(),
-            platform::RunningProgramFolders().libraries,
-            SystemLocaleEnvironment(),
-            std::make_shared<platform::DeferredKeyboardLayout>(&platform::ActiveKeyboardLayout),
-            !EnvironmentVariable("ORVEX_SIM").empty(),
-            SystemBluetooth(),
-            SystemAutostartEntry()};
+    MainWindowEnvironment environment{GetDataDirectory(),
+                                      platform::RunningProgramFolders().libraries,
+                                      SystemLocaleEnvironment(),
+                                      std::make_shared<platform::DeferredKeyboardLayout>(&platform::ActiveKeyboardLayout),
+                                      !EnvironmentVariable("ORVEX_SIM").empty(),
+                                      SystemBluetooth(),
+                                      SystemAutostartEntry()};
+    environment.mouseSearch = SystemMouseSearch();
+    return environment;
 }
 
 std::unique_ptr<CMainWnd> OpenMainWindow(toolkit::Toolkit& toolkit, MainWindowEnvironment environment) {

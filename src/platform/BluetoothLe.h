@@ -19,7 +19,8 @@ namespace orvex::platform {
 // Interface paths name the device the service belongs to so that it can be recognised without
 // opening it: they carry the vendor id source, vendor and product as "VID&02045E" and "PID&0086"
 // and the device's address as 12 hexadecimal digits. The first hardware identifier of a device
-// has its address as the part after the first "_".
+// has its address as the part after the first "_"; where the stack knows the device's vendor and
+// product, another identifier carries them as interface paths do.
 
 // The outcome of an operation of the stack: a value, or why there was none (for the trace).
 template <typename T>
@@ -119,6 +120,9 @@ public:
     // Paths of the present GATT service interfaces, in enumeration order.
     virtual std::vector<std::string> GattServiceInterfaces() = 0;
     virtual std::vector<BluetoothDeviceNode> BluetoothDevices() = 0;
+    // Whether the system's Bluetooth is on: true when an adapter is powered, false when every
+    // adapter is off, nothing when there is no adapter or no service to ask.
+    virtual std::optional<bool> AdapterPowered() = 0;
     virtual GattResult<std::unique_ptr<GattDevice>> Open(const std::string& interfacePath) = 0;
     // Reports the devices usable when the service first answers, and from then on those that
     // become usable (arrival) and that go away (removal), until the stack is destroyed; one

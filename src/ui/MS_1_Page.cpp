@@ -64,12 +64,12 @@ void CMS_1_Page::Attach(toolkit::WindowImplBase& window, const macros::HookFunct
 
 // The worker runs before the driver libraries are loaded; it is handed no apply before Init has
 // made the engine.
-void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth) {
+void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth, MouseSearch search) {
     mouse_ = std::make_unique<MouseConnection>(*window_, session_, *keyboardLayout_);
     storeNotice_ = std::make_unique<StoreProblemNotice>(*window_);
     worker_ = std::make_unique<ApplyWorker>(applyQueue_, mouse_->Connection(), [this] { engine_->ApplyChanges(); });
     worker_->Start();
-    mouse_->OpenChannels(libraryDirectory, std::move(bluetooth));
+    mouse_->OpenChannels(libraryDirectory, std::move(bluetooth), std::move(search));
     applyUi_ = std::make_unique<PostedApplyUi>(*window_);
     engine_ = std::make_unique<ApplyEngine>(session_, mouse_->Sender(), *applyUi_,
                                             [this] { return mouse_->Connection().deviceAsleep == 1; });

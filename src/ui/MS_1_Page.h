@@ -10,6 +10,7 @@
 #include "device/transport/ApplyWorker.h"
 #include "device/transport/BluetoothLink.h"
 #include "device/transport/ConnectionMode.h"
+#include "device/transport/MouseAbsence.h"
 #include "macros/HookFunctionTable.h"
 #include "platform/Clock.h"
 #include "platform/Jobs.h"
@@ -76,8 +77,9 @@ public:
     // to the disk.
     void SetStoreWriter(storage::DescriptorWriter write) { storeWriter_ = std::move(write); }
     // Starts the apply worker, loads the driver libraries from libraryDirectory, opens the
-    // Bluetooth channel over bluetooth and detects the mouse on each channel.
-    void Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth = {});
+    // Bluetooth channel over bluetooth and detects the mouse on each channel; while none can be
+    // reached, search and bluetooth tell why.
+    void Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth = {}, MouseSearch search = {});
     // The start-up load: the stores of dataDirectory, the profile list and the current
     // profile, then the first refresh. Edits an earlier run could not send are shown as waiting,
     // and sent at once when the mouse can be reached.
@@ -106,6 +108,8 @@ public:
     void RegisterDeviceNotifications() { mouse_->RegisterDeviceNotifications(); }
     [[nodiscard]] ConnectionMode& Connection() { return mouse_->Connection(); }
     [[nodiscard]] std::int32_t AnyConnected() const { return mouse_->Connection().anyConnected; }
+    // Why no mouse can be reached and what to do, as a language key (see MouseConnection).
+    [[nodiscard]] std::string_view AbsenceTextKey() const { return mouse_->AbsenceTextKey(); }
     // The file worker, which writes the stores; after Attach the main window's own settings
     // file is written there too, so that its writes keep their order and the window never
     // waits for them.

@@ -48,7 +48,12 @@ MouseConnection::MouseConnection(toolkit::WindowImplBase& window, ProfileSession
 
 // The Bluetooth link posts the mouse's notifications to the user-interface thread, through the
 // coalescer as the driver libraries do, and its registrations straight to it.
-void MouseConnection::OpenChannels(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth) {
+void MouseConnection::OpenChannels(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth,
+                                   MouseSearch search) {
+    installedProgram_ = search.installedProgram;
+    absenceCheck_ = std::make_unique<AbsenceCheck>(window_.GetToolkit().GetLoop(), std::move(search.hidAccess),
+                                                   bluetooth.stack,
+                                                   [this](MouseAbsence absence) { ShowAbsence(absence); });
     statusPosts_ = std::make_shared<StatusCoalescer>(
         std::vector<platform::MessageId>{kReceiverStatusMessage, kWiredStatusMessage, kBluetoothStatusMessage},
         kWaitingStatusMessage, PostingTo(window_.Handle()));
@@ -152,6 +157,9 @@ void MouseConnection::Follow(const PresenceEffects& effects) {
         SendWhatTheMouseLacks();
     }
     mouseReachable_ = reachable;
+    if (!reachable) {
+        absenceCheck_->Request();
+    }
 }
 
 // The apply compares the current profile with the applied copy and sends what differs, and the
@@ -160,6 +168,14 @@ void MouseConnection::SendWhatTheMouseLacks() {
     if (tracker_.MouseReachable() && session_.MouseLacksChanges()) {
         window_.Handle()->PostMessage(kApplyRequestMessage);
     }
+}
+
+std::string_view MouseConnection::AbsenceTextKey() const { return orvex::AbsenceTextKey(absence_, installedProgram_); }
+
+void MouseConnection::ShowAbsence(MouseAbsence absence) {
+    absence_ = absence;
+    View().ShowAbsenceReason(AbsenceCaptionKey(absence), AbsenceTextKey());
+    window_.Handle()->PostMessage(kMouseAbsenceMessage);
 }
 
 void MouseConnection::FollowTimers(const PresenceEffects& effects) {

@@ -3,17 +3,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "device/model/DeviceStatus.h"
 #include "device/model/ProfileSession.h"
 #include "device/transport/BluetoothLink.h"
 #include "device/transport/ConnectionMode.h"
 #include "device/transport/ConnectionTracker.h"
+#include "device/transport/MouseAbsence.h"
 #include "device/transport/MouseChannels.h"
 #include "device/transport/ReportSender.h"
 #include "device/transport/StatusCoalescer.h"
 #include "platform/DeviceBroadcast.h"
 #include "platform/Message.h"
+#include "ui/AbsenceCheck.h"
 
 namespace orvex::platform {
 class KeyboardLayout;
@@ -51,8 +54,10 @@ public:
     [[nodiscard]] ConnectionMode& Connection() { return tracker_.Connection(); }
 
     // Loads the driver libraries from libraryDirectory and opens the Bluetooth channel over
-    // bluetooth; everything below needs it done.
-    void OpenChannels(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth);
+    // bluetooth; everything below needs it done. While no mouse can be reached, search and
+    // bluetooth tell why.
+    void OpenChannels(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth,
+                      MouseSearch search = {});
     [[nodiscard]] ReportSender& Sender() { return channels_->Sender(); }
 
     // The presence of the mouse on each channel at start-up.
@@ -70,6 +75,9 @@ public:
     // Requests an apply when a channel can reach the mouse and the session holds something the
     // mouse lacks (edits it was not sent, sections it did not confirm).
     void SendWhatTheMouseLacks();
+    // The language key of why no mouse can be reached and what to do, as last found out (the
+    // main window hears of each new finding through message 1547); "no_device_text" until then.
+    [[nodiscard]] std::string_view AbsenceTextKey() const;
 
     // A message of the main window: 537 (device change), the driver libraries' status and
     // presence messages, a status message notified over Bluetooth, a status message that waited
@@ -86,6 +94,7 @@ private:
     void FollowTimers(const PresenceEffects& effects);
     void FollowView(const PresenceEffects& effects);
     void ShowBattery(const BatteryDisplay& display);
+    void ShowAbsence(MouseAbsence absence);
 
     void OnDeviceChange(platform::WParam event, platform::LParam data);
     // A status message of the mouse over channel.
@@ -111,6 +120,10 @@ private:
     // the main window; shared with their threads. Created by OpenChannels.
     std::shared_ptr<StatusCoalescer> statusPosts_;
     std::unique_ptr<MouseChannels> channels_;
+    // Created by OpenChannels.
+    std::unique_ptr<AbsenceCheck> absenceCheck_;
+    MouseAbsence absence_ = MouseAbsence::NothingFound;
+    bool installedProgram_ = false;
 };
 
 }  // namespace orvex::ui

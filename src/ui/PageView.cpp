@@ -181,6 +181,13 @@ void PageView::ShowChannelIndicator(TransportChannel channel, bool visible) cons
 
 void PageView::ShowSleepLabel(bool visible) const { SetVisible("ms_1_sleep_label", visible); }
 
+void PageView::ShowAbsenceReason(std::string_view captionKey, std::string_view hintKey) const {
+    if (auto* label = window_.FindControl<toolkit::Control>("ms_1_sleep_label")) {
+        label->SetText(std::string(captionKey));
+        label->SetHintKey(std::string(hintKey));
+    }
+}
+
 void PageView::ShowButtonLabel(const ProfileRecord& profile, std::size_t entry) const {
     auto* label = window_.FindControl<toolkit::Control>(kKeyButtons.Name(entry));
     if (label == nullptr) {

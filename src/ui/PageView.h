@@ -57,6 +57,9 @@ public:
     void ShowChannelIndicator(TransportChannel channel, bool visible) const;
     // The label that says the mouse is asleep.
     void ShowSleepLabel(bool visible) const;
+    // The sleep label's words for why the mouse cannot be reached (a language key), and its
+    // hint with what to do (the tooltip, and the description screen readers give).
+    void ShowAbsenceReason(std::string_view captionKey, std::string_view hintKey) const;
     // Shows or hides a control by name (a section's body).
     void SetVisible(const char* name, bool visible) const;
 

@@ -27,6 +27,8 @@ inline constexpr platform::MessageId kWaitingStatusMessage = 1544;
 inline constexpr platform::MessageId kBluetoothRegisteredMessage = 1546;
 // The system asks the program to end (a logout, `kill`); wParam: the signal's number.
 inline constexpr platform::MessageId kEndRequestMessage = 1545;
+// The reason no mouse can be reached has been found out again.
+inline constexpr platform::MessageId kMouseAbsenceMessage = 1547;
 
 // Timers of the main window.
 inline constexpr platform::TimerId kDpiPopupTimer = 52;

@@ -55,8 +55,11 @@ std::string ReadAll(const std::filesystem::path& file) {
 class MainWindowTest : public test::ShippedToolkitTest {
 protected:
     void Start(const LocaleEnvironment& locale = kEnglishLocale) {
-        window_ = OpenMainWindow(toolkit_, {data_.path(), libraries_, locale, test::NewXkbLayout("us"), virtualMouse_,
-                                            bluetooth_, AutostartEntry(autostartFile_, "/opt/orvex/bin/orvex")});
+        MainWindowEnvironment environment{data_.path(),          libraries_, locale, test::NewXkbLayout("us"),
+                                          virtualMouse_,         bluetooth_,
+                                          AutostartEntry(autostartFile_, "/opt/orvex/bin/orvex")};
+        environment.mouseSearch = mouseSearch_;
+        window_ = OpenMainWindow(toolkit_, std::move(environment));
         ASSERT_TRUE(window_->IsOpen());
         loop_.RunPending();
     }
@@ -95,6 +98,7 @@ protected:
     std::filesystem::path autostartFile_ = config_ / "autostart/org.orvex.Orvex.desktop";
     bool virtualMouse_ = false;
     BluetoothSystem bluetooth_;
+    MouseSearch mouseSearch_;
     std::unique_ptr<CMainWnd> window_;
 };
 
@@ -490,6 +494,92 @@ INSTANTIATE_TEST_SUITE_P(
 // The driver libraries' messages as the main window receives them: presence (wParam 1 attached,
 // 0 detached) and status (code word, value).
 // The window in sight, as the user has it while watching the mouse.
+// What the HID device lists answer: the receiver as given, the cable never listed.
+HidAccessQuery ReceiverAccess(std::optional<platform::HidAccess> receiver) {
+    return [receiver](std::uint16_t /*vendorId*/, std::uint16_t productId) {
+        return productId == kReceiverDriverIds.productId ? receiver : platform::HidAccess::NotListed;
+    };
+}
+
+struct NotFoundCase {
+    const char* name;
+    std::optional<platform::HidAccess> receiver;
+    std::vector<platform::BluetoothDeviceNode> bluetoothDevices;
+    std::optional<bool> adapterPowered;
+    bool installedProgram;
+    LocaleEnvironment locale;
+    const char* says;  // a piece of what the window says
+};
+
+const platform::BluetoothDeviceNode kPairedMouseAway{
+    platform::BluetoothDeviceNode::kDisconnected, "Mouse", {"BLUEZ\\DEV_D6E2B5D2C3A1", "BLUEZ\\VID&02045E_PID&0086_REV&0100"}};
+
+class MainWindowNotFoundTest : public MainWindowTest, public ::testing::WithParamInterface<NotFoundCase> {};
+
+// Without a notification area the window stays in sight and says in place of the page why no
+// mouse can be reached and what to do; a request to show the window warns with the same words.
+TEST_P(MainWindowNotFoundTest, TheWindowSaysWhyNoMouseCanBeReached) {
+    const NotFoundCase& row = GetParam();
+    auto stack = std::make_shared<test::FakeBluetoothLe>();
+    stack->SetDevices(row.bluetoothDevices);
+    stack->SetAdapterPowered(row.adapterPowered);
+    bluetooth_.stack = stack;
+    mouseSearch_ = {ReceiverAccess(row.receiver), row.installedProgram};
+    screen_.SetNotificationArea(false);
+    Start(row.locale);
+
+    const auto hintSays = [&] { return user_.TextOf(*window_, "no_device_hint").find(row.says) != std::string::npos; };
+    EXPECT_TRUE(RunPendingUntil(hintSays)) << user_.TextOf(*window_, "no_device_hint");
+    EXPECT_TRUE(user_.IsDisplayed(*window_, "no_device_hint"));
+    std::string warning;
+    screen_.AnswerNextModal([&](WindowImplBase& box) {
+        warning = user_.TextOf(box, "warning");
+        user_.Click(box, "btn_ok");
+    });
+    Post(platform::SingleInstance::kShowWindowMessage);
+    EXPECT_EQ(warning, user_.TextOf(*window_, "no_device_hint"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, MainWindowNotFoundTest,
+    ::testing::Values(
+        NotFoundCase{"NothingPluggedIn", platform::HidAccess::NotListed, {}, true, false, kEnglishLocale,
+                     "No mouse found. Connect the mouse"},
+        NotFoundCase{"ReceiverThatMayNotBeOpenedFromASourceBuild", platform::HidAccess::Refused, {}, true, false,
+                     kEnglishLocale,
+                     "In the Orvex source folder, run \"sudo cp packaging/60-orvex.rules /etc/udev/rules.d/ && sudo "
+                     "udevadm control --reload-rules\", then unplug the cable or the receiver and plug it in again."},
+        NotFoundCase{"ReceiverThatMayNotBeOpenedWhenInstalled", platform::HidAccess::Refused, {}, true, true,
+                     kEnglishLocale,
+                     "Run \"sudo udevadm control --reload-rules && sudo udevadm trigger --action=change "
+                     "--subsystem-match=hidraw\", then unplug"},
+        NotFoundCase{"ReceiverThatMayNotBeOpenedInChinese", platform::HidAccess::Refused, {}, true, false,
+                     kChinaLocale, "无权打开它"},
+        NotFoundCase{"PairedMouseAway", platform::HidAccess::NotListed, {kPairedMouseAway}, true, false,
+                     kEnglishLocale, "The mouse is paired over Bluetooth but not connected."},
+        NotFoundCase{"PairedMouseWithBluetoothOff", std::nullopt, {kPairedMouseAway}, false, false, kEnglishLocale,
+                     "but Bluetooth is off on this computer. Turn Bluetooth on"}),
+    CaseName<NotFoundCase>);
+
+// The receiver is in, but its mouse says nothing: the page's connection line says so in a few
+// words, and its hint (tooltip and description) says what to do.
+TEST_F(MainWindowTest, APageWithASilentMouseBehindTheReceiverSaysItMaySleepOrBeOutOfRange) {
+    mouseSearch_.hidAccess = ReceiverAccess(platform::HidAccess::Opens);
+    Start();
+    Post(ui::kReceiverPresenceMessage, 1);
+    loop_.AdvanceBy(ConnectionTracker::kAttachSettleTime);
+    ASSERT_TRUE(window_->DevicePresent());
+
+    EXPECT_TRUE(RunPendingUntil([&] { return user_.TextOf(*window_, "ms_1_sleep_label") == "Asleep or out of range"; }))
+        << user_.TextOf(*window_, "ms_1_sleep_label");
+    const toolkit::Control& label = *window_->FindControl("ms_1_sleep_label");
+    EXPECT_TRUE(label.IsVisible());
+    EXPECT_EQ(toolkit_.GetResources().Text(label.HintKey()),
+              "The 2.4 GHz receiver is plugged in, but the mouse does not answer: it is asleep, switched off or out of "
+              "range. Move the mouse or press one of its buttons to wake it, check that it is switched on and "
+              "charged, and keep it near the receiver.");
+}
+
 class MainWindowDeviceTest : public MainWindowTest {
 protected:
     void SetUp() override {

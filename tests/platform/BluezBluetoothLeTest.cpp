@@ -119,8 +119,9 @@ TEST_F(BluezBluetoothLeTest, InterfacePathsNameTheServiceWithTheDeviceIdentifier
                             kMouseInterface));
 }
 
-TEST_F(BluezBluetoothLeTest, DevicesShowConnectionAliasAndAddressIdentifier) {
-    bluez_.AddDevice({.address = "C1:C2:C3:C4:C5:C6", .alias = "Keyboard", .connected = false});
+// The address identifier comes first; a device with a Modalias adds its vendor and product.
+TEST_F(BluezBluetoothLeTest, DevicesShowConnectionAliasAndIdentifiers) {
+    bluez_.AddDevice({.address = "C1:C2:C3:C4:C5:C6", .modalias = std::nullopt, .alias = "Keyboard", .connected = false});
 
     const std::vector<BluetoothDeviceNode> devices = stack_->BluetoothDevices();
 
@@ -130,7 +131,15 @@ TEST_F(BluezBluetoothLeTest, DevicesShowConnectionAliasAndAddressIdentifier) {
     EXPECT_THAT(devices[0].hardwareIds, ElementsAre("BLUEZ\\DEV_C1C2C3C4C5C6"));
     EXPECT_EQ(devices[1].status, 0U);
     EXPECT_EQ(devices[1].friendlyName, "Wireless Mouse");
-    EXPECT_THAT(devices[1].hardwareIds, ElementsAre("BLUEZ\\DEV_D6E2B5D2C3A1"));
+    EXPECT_THAT(devices[1].hardwareIds, ElementsAre("BLUEZ\\DEV_D6E2B5D2C3A1", "BLUEZ\\VID&02045E_PID&0086_REV&0100"));
+}
+
+// Turning the adapter off disconnects the mouse, as BlueZ does.
+TEST_F(BluezBluetoothLeTest, TheAdapterTellsWhetherBluetoothIsOn) {
+    EXPECT_EQ(stack_->AdapterPowered(), true);
+    bluez_.SetPowered(false);
+    EXPECT_EQ(stack_->AdapterPowered(), false);
+    EXPECT_EQ(stack_->BluetoothDevices().at(0).status, BluetoothDeviceNode::kDisconnected);
 }
 
 TEST_F(BluezBluetoothLeTest, OpenedServiceShowsTheMouseAttributes) {
@@ -464,6 +473,7 @@ TEST(BluezRestartTest, TheMouseGoesWithBluezAndComesBackWithIt) {
 void ExpectNothingThere(BluetoothLe& stack) {
     EXPECT_THAT(stack.GattServiceInterfaces(), IsEmpty());
     EXPECT_THAT(stack.BluetoothDevices(), IsEmpty());
+    EXPECT_EQ(stack.AdapterPowered(), std::nullopt);
     const auto opened = stack.Open(kMouseInterface);
     EXPECT_FALSE(opened);
     EXPECT_FALSE(opened.error.empty());

@@ -113,6 +113,19 @@ TEST_F(FakeHidapi, HandleReadsTheMouseUntilItsChannelIsUnplugged) {
     EXPECT_EQ(mouse_->LogLines().size(), 1u);
 }
 
+// As hidraw nodes without the udev rule: listed, but this user may not open them.
+TEST_F(FakeHidapi, DeniedChannelsAreListedButRefuseToOpen) {
+    const test::ScopedEnvironmentVariable denied("ORVEX_SIM_DENIED", "receiver");
+    Start("wired,receiver");
+    EXPECT_EQ(Enumerate(0x1D57, 0), (std::vector<Listed>{kWired, kReceiver}));
+    EXPECT_EQ(hid_open_path("orvex-sim/receiver"), nullptr);
+    EXPECT_STREQ(hid_error(nullptr), L"Permission denied");
+    EXPECT_EQ(hid_open(0x1D57, 0xFA60, nullptr), nullptr);
+    hid_device* const cable = hid_open_path("orvex-sim/wired");
+    EXPECT_NE(cable, nullptr) << "the other channels open as before";
+    hid_close(cable);
+}
+
 TEST_F(FakeHidapi, BluetoothMouseIsListedButNotOpened) {
     Start("ble");
     EXPECT_EQ(hid_open_path("orvex-sim/ble"), nullptr);

@@ -176,7 +176,9 @@ private:
 // What orvexctl shows with nothing attached: the fake hidapi with no channels keeps the cable
 // and the receiver out of it, so that only Bluetooth is asked.
 const std::string kNothingAttached =
-    "connection: wired never attached, receiver never attached (mouse offline), bluetooth absent, mouse asleep\n";
+    "connection: wired never attached, receiver never attached (mouse offline), bluetooth absent, mouse asleep\n"
+    "no mouse reachable: No mouse found. Connect the mouse with the USB cable, the 2.4 GHz receiver or Bluetooth, "
+    "then try again.\n";
 
 class BluezDaemonTest : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <streambuf>
@@ -837,8 +838,58 @@ TEST(OrvexctlMouseTest, ApplyWithoutAMouseFails) {
         Orvexctl({"apply", "--wait", "0", mouse.WriteProfile(*sim::test::DefaultProfile(), "default.pro").string()});
     EXPECT_EQ(run.exitCode, kExitFailure);
     EXPECT_THAT(run.err, HasSubstr("no mouse on the cable, behind the receiver or over Bluetooth"));
+    EXPECT_THAT(run.err, HasSubstr("\norvexctl: No mouse found. Connect the mouse"));
     EXPECT_EQ(run.out, "");
 }
+
+enum class PairedMouse { None, Away, BluetoothOff };
+
+struct AbsenceCase {
+    const char* name;
+    const char* plugged;  // the channels of the virtual mouse's HID devices
+    const char* denied;   // those of them this user may not open
+    PairedMouse paired;
+    const char* reason;
+};
+
+class OrvexctlAbsenceTest : public ::testing::TestWithParam<AbsenceCase> {};
+
+// What status says right after the connection, for each way the mouse can be missing. A paired
+// Bluetooth mouse is one that a BlueZ of the test's own knows, on a private system bus.
+TEST_P(OrvexctlAbsenceTest, StatusSaysWhyNoMouseCanBeReached) {
+    const AbsenceCase& row = GetParam();
+    const test::ScopedEnvironmentVariable denied("ORVEX_SIM_DENIED", row.denied);
+    const test::SimulatedMouse mouse(row.plugged);
+    std::optional<test::PrivateSystemBus> bus;
+    std::optional<sim::MockBluez> bluez;
+    if (row.paired != PairedMouse::None) {
+        bus.emplace();
+        bluez.emplace(bus->Address(), sim::MockDeviceOptions{.connected = false});
+        bluez->SetPowered(row.paired != PairedMouse::BluetoothOff);
+    }
+
+    const CommandResult run = Orvexctl({"status", "--seconds", "0"});
+
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2U) << run.out;
+    EXPECT_THAT(lines[0], ::testing::StartsWith("connection: "));
+    EXPECT_THAT(lines[1], ::testing::StartsWith(std::string("no mouse reachable: ") + row.reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, OrvexctlAbsenceTest,
+    ::testing::Values(
+        AbsenceCase{"NothingPluggedIn", "", "", PairedMouse::None, "No mouse found. Connect the mouse"},
+        AbsenceCase{"ReceiverThatMayNotBeOpened", "receiver", "receiver", PairedMouse::None,
+                    "The mouse's cable or receiver is plugged in, but Orvex may not open it"},
+        AbsenceCase{"CableThatMayNotBeOpened", "wired", "wired", PairedMouse::None,
+                    "The mouse's cable or receiver is plugged in, but Orvex may not open it"},
+        AbsenceCase{"PairedMouseAway", "", "", PairedMouse::Away,
+                    "The mouse is paired over Bluetooth but not connected."},
+        AbsenceCase{"PairedMouseWithBluetoothOff", "", "", PairedMouse::BluetoothOff,
+                    "The mouse is paired over Bluetooth, but Bluetooth is off"}),
+    [](const ::testing::TestParamInfo<AbsenceCase>& row) { return std::string(row.param.name); });
 
 TEST(OrvexctlMouseTest, StatusShowsTheConnectionAndTheMousesMessages) {
     const test::SimulatedMouse mouse("receiver", "200");
@@ -859,10 +910,12 @@ TEST(OrvexctlMouseTest, StatusShowsTheConnectionAndTheMousesMessages) {
     EXPECT_EQ(run.exitCode, kExitOk) << run.err;
     const std::string text = output.Text();
     const std::vector<std::string> lines = Lines(text);
-    ASSERT_GE(lines.size(), 5u) << text;
+    ASSERT_GE(lines.size(), 6u) << text;
     EXPECT_EQ(lines[0], "connection: wired never attached, receiver attached (mouse offline), bluetooth absent, mouse asleep");
-    EXPECT_EQ(lines[1], "receiver: battery 80% (discharging)");
-    EXPECT_EQ(lines[2], "connection: wired never attached, receiver attached (mouse online), bluetooth absent, mouse awake");
+    EXPECT_THAT(lines[1], ::testing::StartsWith("no mouse reachable: The 2.4 GHz receiver is plugged in, but the mouse "
+                                                "does not answer"));
+    EXPECT_EQ(lines[2], "receiver: battery 80% (discharging)");
+    EXPECT_EQ(lines[3], "connection: wired never attached, receiver attached (mouse online), bluetooth absent, mouse awake");
     EXPECT_THAT(text, HasSubstr("\nreceiver: DPI stage 3\n"));
     EXPECT_THAT(text, HasSubstr("\nreceiver: lighting effect 4\n"));
 }

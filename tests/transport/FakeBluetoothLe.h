@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <stdexcept>
@@ -103,6 +104,11 @@ public:
         const std::lock_guard lock(mutex_);
         devices_ = std::move(devices);
     }
+    // What AdapterPowered answers; nothing (no adapter) until set.
+    void SetAdapterPowered(std::optional<bool> powered) {
+        const std::lock_guard lock(mutex_);
+        adapterPowered_ = powered;
+    }
     // Makes operation of the interface at path fail (or succeed again) from now on.
     void SetFailing(const std::string& path, GattOperation operation, bool failing = true) {
         const std::lock_guard lock(mutex_);
@@ -172,6 +178,10 @@ public:
         return paths;
     }
     std::vector<platform::BluetoothDeviceNode> BluetoothDevices() override { return Copy(devices_); }
+    std::optional<bool> AdapterPowered() override {
+        const std::lock_guard lock(mutex_);
+        return adapterPowered_;
+    }
     platform::GattResult<std::unique_ptr<platform::GattDevice>> Open(const std::string& interfacePath) override {
         const std::lock_guard lock(mutex_);
         opened_.push_back(interfacePath);
@@ -309,6 +319,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<FakeGattInterface> interfaces_;
     std::vector<platform::BluetoothDeviceNode> devices_;
+    std::optional<bool> adapterPowered_;
     std::vector<std::string> opened_;
     std::vector<Write> writes_;
     std::vector<EnabledDescriptor> enabled_;

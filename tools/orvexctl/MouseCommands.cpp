@@ -2,14 +2,17 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "device/model/DeviceStatus.h"
 #include "device/model/Overloaded.h"
 #include "device/model/SettingsReports.h"
 #include "device/transport/HeadlessLink.h"
+#include "device/transport/MouseAbsence.h"
 #include "device/transport/SystemBluetooth.h"
 #include "platform/SteadyClock.h"
 
@@ -92,6 +95,12 @@ std::string DescribeAction(const StatusAction& action) {
         action);
 }
 
+// Why no mouse can be reached, as the window says it.
+std::string DescribeAbsence(platform::BluetoothLe* bluetooth, const toolkit::LanguageTexts& texts) {
+    const MouseSearch search = SystemMouseSearch();
+    return texts.Text(AbsenceTextKey(DiagnoseAbsence(search.hidAccess, bluetooth), search.installedProgram));
+}
+
 std::string DescribeEvent(const HeadlessLink::Event& event) {
     std::string text = std::string(ChannelName(event.channel)) + ": ";
     if (event.action) {
@@ -105,12 +114,16 @@ std::string DescribeEvent(const HeadlessLink::Event& event) {
 
 // A report the channel in use does not carry (the polling rate over Bluetooth) is not a failure;
 // every other report must be confirmed: over the receiver, acknowledged by the mouse.
-int ApplyToMouse(const ProfileRecord& profile, std::chrono::seconds channelWait, const CommandEnvironment& environment) {
+int ApplyToMouse(const ProfileRecord& profile, std::chrono::seconds channelWait, const toolkit::LanguageTexts& texts,
+                 const CommandEnvironment& environment) {
     platform::SteadyClock steadyClock;
-    HeadlessLink link(environment.clock != nullptr ? *environment.clock : steadyClock, nullptr, SystemBluetooth());
+    BluetoothSystem bluetooth = SystemBluetooth();
+    const std::shared_ptr<platform::BluetoothLe> stack = bluetooth.stack;
+    HeadlessLink link(environment.clock != nullptr ? *environment.clock : steadyClock, nullptr, std::move(bluetooth));
     if (!link.WaitForChannel(channelWait)) {
         environment.err << "orvexctl: no mouse on the cable, behind the receiver or over Bluetooth ("
-                        << DescribeConnection(link.Connection()) << ")\n";
+                        << DescribeConnection(link.Connection()) << ")\norvexctl: "
+                        << DescribeAbsence(stack.get(), texts) << '\n';
         return kExitFailure;
     }
     std::string unconfirmed;
@@ -128,7 +141,7 @@ int ApplyToMouse(const ProfileRecord& profile, std::chrono::seconds channelWait,
     return kExitOk;
 }
 
-int WatchMouse(const WatchLimits& limits, const CommandEnvironment& environment) {
+int WatchMouse(const WatchLimits& limits, const toolkit::LanguageTexts& texts, const CommandEnvironment& environment) {
     platform::SteadyClock clock;
     std::mutex outputMutex;
     std::condition_variable untilPrinted;
@@ -141,12 +154,18 @@ int WatchMouse(const WatchLimits& limits, const CommandEnvironment& environment)
             untilPrinted.notify_all();
         }
     };
+    BluetoothSystem bluetooth = SystemBluetooth();
+    const std::shared_ptr<platform::BluetoothLe> stack = bluetooth.stack;
     std::string shownConnection;
     const auto showConnection = [&](const ConnectionMode& connection) {
         std::string now = DescribeConnection(connection);
-        if (now != shownConnection) {
-            print("connection: " + now);
-            shownConnection = std::move(now);
+        if (now == shownConnection) {
+            return;
+        }
+        print("connection: " + now);
+        shownConnection = std::move(now);
+        if (!HeadlessLink::TakesReports(connection)) {
+            print("no mouse reachable: " + DescribeAbsence(stack.get(), texts));
         }
     };
     HeadlessLink link(clock, [&](const HeadlessLink::Event& event, const ConnectionMode& connection) {
@@ -155,7 +174,7 @@ int WatchMouse(const WatchLimits& limits, const CommandEnvironment& environment)
             print(DescribeEvent(event));
         }
         showConnection(connection);
-    }, SystemBluetooth());
+    }, std::move(bluetooth));
     std::unique_lock lock(outputMutex);
     if (untilPrinted.wait_for(lock, limits.duration, [&] { return untilSeen; }) || !limits.until) {
         return kExitOk;

@@ -482,7 +482,11 @@ int ApplyProfile(Arguments arguments, const CommandEnvironment& environment) {
     if (!profile) {
         return kExitError;
     }
-    return ApplyToMouse(*profile, wait->value, environment);
+    const auto texts = LoadLanguageTexts(environment);
+    if (!texts) {
+        return kExitError;
+    }
+    return ApplyToMouse(*profile, wait->value, *texts, environment);
 }
 
 // Options in any order: --seconds N, and --until TEXT (stop once a printed line contains TEXT).
@@ -504,7 +508,11 @@ int ShowMouseStatus(Arguments arguments, const CommandEnvironment& environment) 
             return kExitError;
         }
     }
-    return WatchMouse(limits, environment);
+    const auto texts = LoadLanguageTexts(environment);
+    if (!texts) {
+        return kExitError;
+    }
+    return WatchMouse(limits, *texts, environment);
 }
 
 const std::array<Command, 11> kCommands{{

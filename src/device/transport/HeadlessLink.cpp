@@ -50,15 +50,13 @@ HeadlessLink::~HeadlessLink() {
     thread_.join();
 }
 
-bool HeadlessLink::WaitForChannel(std::chrono::milliseconds timeout) {
-    return WaitUntil(
-        [](const ConnectionMode& connection) {
-            return connection.wiredState == ConnectionMode::kAttached ||
-                   (connection.receiverState == ConnectionMode::kAttached && connection.receiverOnline != 0) ||
-                   connection.bleConnected != 0;
-        },
-        timeout);
+bool HeadlessLink::TakesReports(const ConnectionMode& connection) {
+    return connection.wiredState == ConnectionMode::kAttached ||
+           (connection.receiverState == ConnectionMode::kAttached && connection.receiverOnline != 0) ||
+           connection.bleConnected != 0;
 }
+
+bool HeadlessLink::WaitForChannel(std::chrono::milliseconds timeout) { return WaitUntil(TakesReports, timeout); }
 
 bool HeadlessLink::WaitUntil(const std::function<bool(const ConnectionMode&)>& condition,
                              std::chrono::milliseconds timeout) {

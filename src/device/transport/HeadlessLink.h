@@ -44,7 +44,7 @@ public:
     using Observer = std::function<void(const Event& event, const ConnectionMode& connection)>;
 
     // Loads both driver libraries from the program's folder and starts them, and follows the
-    // Bluetooth mouse over bluetooth (whose stack the link must be the only one to hold). clock
+    // Bluetooth mouse over bluetooth (whose device interfaces only the link may watch). clock
     // paces the sender and the link's waits.
     HeadlessLink(platform::Clock& clock, Observer observer, BluetoothSystem bluetooth = {});
     ~HeadlessLink();
@@ -56,9 +56,10 @@ public:
     // the watchdog has expired if its time has come, before the sender decides again.
     [[nodiscard]] ReportSender& Sender() { return channels_.Sender(); }
 
-    // Waits up to timeout (real time) until a channel takes reports: the cable attached, the
-    // receiver attached with its mouse online, or the Bluetooth mouse connected. False when
-    // none did.
+    // Whether a channel takes reports: the cable attached, the receiver attached with its mouse
+    // online, or the Bluetooth mouse connected.
+    [[nodiscard]] static bool TakesReports(const ConnectionMode& connection);
+    // Waits up to timeout (real time) until a channel takes reports. False when none did.
     bool WaitForChannel(std::chrono::milliseconds timeout);
     // Waits up to timeout (real time) until condition holds for the connection state; it is
     // checked now and after every message the link has followed and shown to the observer.

@@ -72,10 +72,27 @@ public:
                 node.friendlyName = bluez::PropertyOf<std::string>(properties, "Alias");
                 if (const auto address = bluez::PropertyOf<std::string>(properties, "Address")) {
                     node.hardwareIds = {"BLUEZ\\DEV_" + CompactAddress(*address)};
+                    const auto modalias = bluez::PropertyOf<std::string>(properties, "Modalias");
+                    if (const auto ids = modalias ? DeviceIdsOfModalias(*modalias) : std::nullopt) {
+                        node.hardwareIds.push_back("BLUEZ\\" + *ids);
+                    }
                 }
                 nodes.push_back(std::move(node));
             }
             return nodes;
+        });
+    }
+
+    std::optional<bool> AdapterPowered() override {
+        return FromObjects([](const bluez::ManagedObjects& objects) -> std::optional<bool> {
+            std::optional<bool> powered;
+            for (const auto& [path, interfaces] : objects) {
+                if (const auto adapter = interfaces.find(bluez::kAdapterInterface); adapter != interfaces.end()) {
+                    powered = powered.value_or(false) ||
+                              bluez::PropertyOf<bool>(adapter->second, "Powered").value_or(false);
+                }
+            }
+            return powered;
         });
     }
 
@@ -159,6 +176,7 @@ public:
 
     std::vector<std::string> GattServiceInterfaces() override { return {}; }
     std::vector<BluetoothDeviceNode> BluetoothDevices() override { return {}; }
+    std::optional<bool> AdapterPowered() override { return std::nullopt; }
     GattResult<std::unique_ptr<GattDevice>> Open(const std::string& /*interfacePath*/) override {
         return GattResult<std::unique_ptr<GattDevice>>::Failed(reason_);
     }

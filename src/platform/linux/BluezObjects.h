@@ -10,6 +10,7 @@ namespace orvex::platform::bluez {
 
 // The names BlueZ publishes on the system bus.
 inline constexpr const char* kService = "org.bluez";
+inline constexpr const char* kAdapterInterface = "org.bluez.Adapter1";
 inline constexpr const char* kDeviceInterface = "org.bluez.Device1";
 inline constexpr const char* kGattServiceInterface = "org.bluez.GattService1";
 inline constexpr const char* kGattCharacteristicInterface = "org.bluez.GattCharacteristic1";

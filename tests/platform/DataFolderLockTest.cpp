@@ -10,8 +10,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "platform/fake/VirtualClock.h"
 #include "support/TempDir.h"
 
 namespace orvex::platform {
@@ -121,6 +123,63 @@ TEST(DataFolderLockTest, AProgramThatCrashedHoldsNothing) {
     ::kill(program, SIGKILL);
     ASSERT_EQ(::waitpid(program, nullptr, 0), program);
     EXPECT_EQ(DataFolderLock::TryAcquire(dataFolder.path(), "orvex").GetStatus(), Status::Acquired);
+}
+
+// A virtual clock at whose pauses another holder lets the lock go once its time has come.
+class ReleasingClock final : public Clock {
+public:
+    ReleasingClock(std::optional<DataFolderLock>& other, Duration releaseAfter)
+        : other_(other), releaseAt_(clock_.Now() + releaseAfter) {}
+
+    [[nodiscard]] TimePoint Now() const override { return clock_.Now(); }
+    void SleepFor(Duration duration) override {
+        clock_.SleepFor(duration);
+        if (clock_.Now() >= releaseAt_) {
+            other_.reset();
+        }
+    }
+
+private:
+    fake::VirtualClock clock_;
+    std::optional<DataFolderLock>& other_;
+    TimePoint releaseAt_;
+};
+
+TEST(DataFolderLockTest, ATakerWaitsABoundedTimeForAnotherHolderToLetGo) {
+    using std::chrono::milliseconds;
+    constexpr milliseconds kPatience{5000};
+    const struct {
+        const char* what;
+        milliseconds releaseAfter;
+        Status status;
+        milliseconds waited;
+    } cases[] = {
+        {"lets go within the wait: taken at the next try", milliseconds(1250), Status::Acquired, milliseconds(1300)},
+        {"lets go only after the wait: refused once it is over", milliseconds(60000), Status::HeldElsewhere, kPatience},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir dataFolder;
+        std::optional<DataFolderLock> tool = DataFolderLock::TryAcquire(dataFolder.path(), "orvexctl");
+        ASSERT_TRUE(tool->IsHeld());
+        ReleasingClock clock(tool, c.releaseAfter);
+        const Clock::TimePoint start = clock.Now();
+        const DataFolderLock lock = DataFolderLock::AcquireWithin(dataFolder.path(), "orvex", clock, kPatience);
+        EXPECT_EQ(lock.GetStatus(), c.status);
+        EXPECT_EQ(clock.Now() - start, c.waited);
+        if (!lock.IsHeld()) {
+            EXPECT_EQ(lock.Holder(), "orvexctl");
+        }
+    }
+}
+
+TEST(DataFolderLockTest, ATakerDoesNotWaitForAFolderThatCannotBeLocked) {
+    const test::TempDir dataFolder;
+    fake::VirtualClock clock;
+    const DataFolderLock lock =
+        DataFolderLock::AcquireWithin(dataFolder / "missing", "orvex", clock, std::chrono::milliseconds(5000));
+    EXPECT_EQ(lock.GetStatus(), Status::Unavailable);
+    EXPECT_TRUE(clock.Pauses().empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/Autostart.h"
@@ -34,6 +36,9 @@ struct MainWindowEnvironment {
     AutostartEntry autostart = {};
     // Times the pauses the macro editor records; null: the event loop's clock.
     std::shared_ptr<const platform::Clock> recordingClock = nullptr;
+    // Set when another program held the data folder's lock all through the start's wait: the
+    // name it gave (empty when it gave none). The window then writes no store and says why.
+    std::optional<std::string> dataFolderHolder = std::nullopt;
 };
 
 // The program's main window (class "ORVEX", skin "main.xml", 800 x 572): the settings page,

@@ -17,6 +17,8 @@ std::string Describe(const std::filesystem::path& file, int errorNumber) {
     return file.string() + ": " + std::strerror(errorNumber);
 }
 
+FileError Failure(const std::filesystem::path& file, int errorNumber) { return {errorNumber, Describe(file, errorNumber)}; }
+
 // Makes the rename itself durable; a folder that cannot be opened is left to the file system.
 void SyncFolder(const std::filesystem::path& folder) {
     const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -78,7 +80,7 @@ std::optional<std::vector<std::byte>> ReadFileBytes(const std::filesystem::path&
     return bytes;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error,
+bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, FileError& error,
                          const DescriptorWriter& write) {
     std::string temporaryName = ".";  // built by appending: GCC 12 at -O3 warns falsely on "." + string
     temporaryName += file.filename().string();
@@ -86,7 +88,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std:
     std::string pattern = (file.parent_path() / temporaryName).string();
     const int descriptor = ::mkstemp(pattern.data());
     if (descriptor < 0) {
-        error = Describe(file, errno);
+        error = Failure(file, errno);
         return false;
     }
     // mkstemp creates the file readable by its owner only; stores and exports get the usual mode.
@@ -94,16 +96,26 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std:
     const int writeError = errno;
     const bool closed = ::close(descriptor) == 0;
     if (!written || !closed) {
-        error = Describe(file, written ? errno : writeError);
+        error = Failure(file, written ? errno : writeError);
         ::unlink(pattern.c_str());
         return false;
     }
     if (::rename(pattern.c_str(), file.c_str()) != 0) {
-        error = Describe(file, errno);
+        error = Failure(file, errno);
         ::unlink(pattern.c_str());
         return false;
     }
     SyncFolder(file.parent_path());
+    return true;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error,
+                         const DescriptorWriter& write) {
+    FileError failure;
+    if (!WriteFileAtomically(file, bytes, failure, write)) {
+        error = failure.text;
+        return false;
+    }
     return true;
 }
 

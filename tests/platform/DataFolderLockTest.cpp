@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/fake/VirtualClock.h"
+#include "support/LockReleasingClock.h"
 #include "support/TempDir.h"
 
 namespace orvex::platform {
@@ -125,26 +126,6 @@ TEST(DataFolderLockTest, AProgramThatCrashedHoldsNothing) {
     EXPECT_EQ(DataFolderLock::TryAcquire(dataFolder.path(), "orvex").GetStatus(), Status::Acquired);
 }
 
-// A virtual clock at whose pauses another holder lets the lock go once its time has come.
-class ReleasingClock final : public Clock {
-public:
-    ReleasingClock(std::optional<DataFolderLock>& other, Duration releaseAfter)
-        : other_(other), releaseAt_(clock_.Now() + releaseAfter) {}
-
-    [[nodiscard]] TimePoint Now() const override { return clock_.Now(); }
-    void SleepFor(Duration duration) override {
-        clock_.SleepFor(duration);
-        if (clock_.Now() >= releaseAt_) {
-            other_.reset();
-        }
-    }
-
-private:
-    fake::VirtualClock clock_;
-    std::optional<DataFolderLock>& other_;
-    TimePoint releaseAt_;
-};
-
 TEST(DataFolderLockTest, ATakerWaitsABoundedTimeForAnotherHolderToLetGo) {
     using std::chrono::milliseconds;
     constexpr milliseconds kPatience{5000};
@@ -162,7 +143,7 @@ TEST(DataFolderLockTest, ATakerWaitsABoundedTimeForAnotherHolderToLetGo) {
         const test::TempDir dataFolder;
         std::optional<DataFolderLock> tool = DataFolderLock::TryAcquire(dataFolder.path(), "orvexctl");
         ASSERT_TRUE(tool->IsHeld());
-        ReleasingClock clock(tool, c.releaseAfter);
+        test::LockReleasingClock clock(tool, c.releaseAfter);
         const Clock::TimePoint start = clock.Now();
         const DataFolderLock lock = DataFolderLock::AcquireWithin(dataFolder.path(), "orvex", clock, kPatience);
         EXPECT_EQ(lock.GetStatus(), c.status);

@@ -39,7 +39,8 @@ bool MayRunAlone(const platform::SingleInstance& instance, const platform::DataF
     err << "orvex: cannot make sure that Orvex runs only once: there is no private runtime folder for its "
            "rendezvous (check XDG_RUNTIME_DIR)";
     if (dataLock.GetStatus() == platform::DataFolderLock::Status::HeldElsewhere) {
-        err << ", and " << (dataLock.Holder().empty() ? "another program" : PrintableName(dataLock.Holder())) << " works on "
+        const std::string& holder = dataLock.Holder();
+        err << ", and " << (holder.empty() ? "another program" : PrintableName(holder)) << " works on "
             << dataDirectory.string();
     } else {
         err << ", and the data folder " << dataDirectory.string() << " cannot be locked";

@@ -17,7 +17,9 @@ std::string Describe(const std::filesystem::path& file, int errorNumber) {
     return file.string() + ": " + std::strerror(errorNumber);
 }
 
-FileError Failure(const std::filesystem::path& file, int errorNumber) { return {errorNumber, Describe(file, errorNumber)}; }
+FileError Failure(const std::filesystem::path& file, int errorNumber) {
+    return {errorNumber, Describe(file, errorNumber)};
+}
 
 // Makes the rename itself durable; a folder that cannot be opened is left to the file system.
 void SyncFolder(const std::filesystem::path& folder) {

@@ -29,7 +29,7 @@ bool WriteBenchProfileStore(const std::filesystem::path& dataFolder, int profile
     for (std::size_t index = 0; index < count; ++index) {
         VaryProfile(storage::CreateDefaultProfile(list, u"Profile "), index);
     }
-    return storage::ProfileStore(dataFolder).SaveProfileStore(list, error);
+    return static_cast<bool>(storage::ProfileStore(dataFolder).SaveProfileStore(list, error));
 }
 
 }  // namespace orvex::bench

@@ -68,6 +68,9 @@ void CMainWnd::InitWindow() {
 
     autostart_.Refresh();
     hook_.Load(environment_.libraryDirectory);
+    if (environment_.dataFolderHolder) {
+        page_.RefuseStoreWrites(*environment_.dataFolderHolder);
+    }
     page_.LoadPageData(environment_.dataDirectory);
     page_.RegisterDeviceNotifications();
 }

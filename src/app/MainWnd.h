@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/Autostart.h"
@@ -38,6 +40,9 @@ struct MainWindowEnvironment {
     // What the system is asked, with bluetooth's stack, when no mouse can be reached; none in
     // tests that leave it out.
     MouseSearch mouseSearch = {};
+    // Set when another program held the data folder's lock all through the start's wait: the
+    // name it gave (empty when it gave none). The window then writes no store and says why.
+    std::optional<std::string> dataFolderHolder = std::nullopt;
 };
 
 // The program's main window (class "ORVEX", skin "main.xml", 800 x 572): the settings page,

@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/Environment.h"
+#include "device/model/PrintableName.h"
 #include "device/transport/SystemBluetooth.h"
 #include "platform/DeferredKeyboardLayout.h"
 #include "platform/ProgramPaths.h"
@@ -21,6 +22,15 @@ std::optional<int> HandOverToRunningInstance(platform::SingleInstance& instance,
     return kExitAnotherInstance;
 }
 
+platform::DataFolderLock LockDataFolder(MainWindowEnvironment& environment, platform::Clock& clock) {
+    platform::DataFolderLock lock = platform::DataFolderLock::AcquireWithin(
+        environment.dataDirectory, platform::DataFolderLock::kProgramHolder, clock, kDataFolderPatience);
+    if (lock.GetStatus() == platform::DataFolderLock::Status::HeldElsewhere) {
+        environment.dataFolderHolder = lock.Holder();
+    }
+    return lock;
+}
+
 bool MayRunAlone(const platform::SingleInstance& instance, const platform::DataFolderLock& dataLock,
                  const std::filesystem::path& dataDirectory, std::ostream& err) {
     if (instance.GuardsOthers() || dataLock.IsHeld()) {
@@ -29,7 +39,8 @@ bool MayRunAlone(const platform::SingleInstance& instance, const platform::DataF
     err << "orvex: cannot make sure that Orvex runs only once: there is no private runtime folder for its "
            "rendezvous (check XDG_RUNTIME_DIR)";
     if (dataLock.GetStatus() == platform::DataFolderLock::Status::HeldElsewhere) {
-        err << ", and " << (dataLock.Holder().empty() ? "another program" : dataLock.Holder()) << " works on "
+        const std::string& holder = dataLock.Holder();
+        err << ", and " << (holder.empty() ? "another program" : PrintableName(holder)) << " works on "
             << dataDirectory.string();
     } else {
         err << ", and the data folder " << dataDirectory.string() << " cannot be locked";

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/MainWnd.h"
+#include "platform/Clock.h"
 #include "platform/DataFolderLock.h"
 #include "platform/SingleInstance.h"
 #include "toolkit/Toolkit.h"
@@ -25,6 +26,15 @@ inline constexpr std::chrono::milliseconds kInstanceAnswerTimeout{3000};
 // first instance.
 std::optional<int> HandOverToRunningInstance(platform::SingleInstance& instance, std::chrono::milliseconds timeout,
                                              std::ostream& err);
+
+// How long a start waits for the data folder's lock while another program holds it: an orvexctl
+// command that changes the stores holds it for a moment only.
+inline constexpr std::chrono::milliseconds kDataFolderPatience{5000};
+
+// Takes the data folder's lock for the window, waiting up to kDataFolderPatience on clock while
+// another program holds it. When that program still holds it, environment names it
+// (dataFolderHolder), so that the window writes no store and tells the user why.
+platform::DataFolderLock LockDataFolder(MainWindowEnvironment& environment, platform::Clock& clock);
 
 // Whether a first instance may run: it must keep later instances away or hold the data folder's
 // lock, or two instances could save over each other's stores. Says on err why it may not.

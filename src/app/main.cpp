@@ -26,6 +26,7 @@
 #include "platform/DataFolderLock.h"
 #include "platform/ProgramPaths.h"
 #include "platform/SingleInstance.h"
+#include "platform/SteadyClock.h"
 #include "platform/TerminationWatch.h"
 #include "platform/Trace.h"
 #include "platform/linux/QtEventLoop.h"
@@ -114,9 +115,10 @@ int Run(const Options& options, int argc, char** argv, platform::SingleInstance*
     toolkit::Toolkit toolkit(loop, screen, toolkit::ResourceManager(resources));
 
     app::MainWindowEnvironment environment = app::SystemMainWindowEnvironment();
-    // Held for the program's life: tools that change the stores refuse while it runs.
-    const platform::DataFolderLock dataLock =
-        platform::DataFolderLock::TryAcquire(environment.dataDirectory, platform::DataFolderLock::kProgramHolder);
+    // Held for the program's life: tools that change the stores refuse while it runs. Taken before
+    // the window opens, so that its wait for a tool at work freezes no window.
+    platform::SteadyClock clock;
+    const platform::DataFolderLock dataLock = app::LockDataFolder(environment, clock);
     if (dataLock.IsHeld()) {
         // With the lock nobody else saves the stores: temporaries there are from a killed run.
         storage::RemoveStoreTemporaries(environment.dataDirectory);

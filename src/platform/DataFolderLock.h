@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Clock.h"
+
 namespace orvex::platform {
 
 // The running program holds an exclusive lock on "orvex.lock" in its data folder for its whole
@@ -34,6 +36,15 @@ public:
     // Never blocks: takes the lock when it is free, creating the lock file when needed (not the
     // folder), and writes holder (the program's name) into it.
     static DataFolderLock TryAcquire(const std::filesystem::path& dataFolder, std::string_view holder);
+
+    // The pause between two tries of AcquireWithin.
+    static constexpr Clock::Duration kRetryPause{100};
+
+    // TryAcquire, tried again every kRetryPause (on clock) while another holder has the lock,
+    // until it is taken or patience has passed: a tool that changes the stores holds it for a
+    // moment only. Gives the last try's outcome.
+    static DataFolderLock AcquireWithin(const std::filesystem::path& dataFolder, std::string_view holder, Clock& clock,
+                                        Clock::Duration patience);
 
     DataFolderLock(DataFolderLock&& other) noexcept;
     DataFolderLock& operator=(DataFolderLock&& other) noexcept;

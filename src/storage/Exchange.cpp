@@ -147,7 +147,10 @@ std::string FullError(const std::string& store, std::size_t records) {
 // Writes the library back as it was before an import added macros: without a file when it had
 // none.
 bool RestoreLibrary(MacroLibraryStore& store, const MacroLibrary& macros, bool hadFile, std::string& error) {
-    return hadFile ? store.SaveMacroLibrary(macros, error) : RemoveFile(store.Path(), error);
+    if (hadFile) {
+        return static_cast<bool>(store.SaveMacroLibrary(macros, error));
+    }
+    return RemoveFile(store.Path(), error);
 }
 
 }  // namespace

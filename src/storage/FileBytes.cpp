@@ -19,6 +19,10 @@ std::string Describe(const std::filesystem::path& file, int errorNumber) {
     return file.string() + ": " + std::strerror(errorNumber);
 }
 
+FileError Failure(const std::filesystem::path& file, int errorNumber) {
+    return {errorNumber, Describe(file, errorNumber)};
+}
+
 // The letters of the six that end a temporary's name, as mkstemp picks them.
 constexpr std::string_view kTemporaryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kTemporarySuffixLength = 6;
@@ -60,9 +64,9 @@ bool Fill(int descriptor, std::span<const std::byte> bytes, const DescriptorWrit
 }
 
 // Renames the temporary over file, or removes it when that fails.
-bool Replace(const std::string& temporary, const std::filesystem::path& file, std::string& error) {
+bool Replace(const std::string& temporary, const std::filesystem::path& file, FileError& error) {
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        error = Describe(file, errno);
+        error = Failure(file, errno);
         ::unlink(temporary.c_str());
         return false;
     }
@@ -97,13 +101,13 @@ std::optional<std::string> NameUnnamed(int descriptor, const std::filesystem::pa
 // file system offers no such files or the file cannot be named: the caller then takes a named
 // temporary.
 std::optional<bool> WriteThroughUnnamedTemporary(const std::filesystem::path& file, std::span<const std::byte> bytes,
-                                                 std::string& error, const DescriptorWriter& write) {
+                                                 FileError& error, const DescriptorWriter& write) {
     const int descriptor = ::open(FolderOf(file).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (descriptor < 0) {
         return std::nullopt;
     }
     if (!Fill(descriptor, bytes, write)) {
-        error = Describe(file, errno);
+        error = Failure(file, errno);
         ::close(descriptor);
         return false;
     }
@@ -113,7 +117,7 @@ std::optional<bool> WriteThroughUnnamedTemporary(const std::filesystem::path& fi
         return std::nullopt;
     }
     if (!closed) {
-        error = Describe(file, errno);
+        error = Failure(file, errno);
         ::unlink(temporary->c_str());
         return false;
     }
@@ -122,18 +126,18 @@ std::optional<bool> WriteThroughUnnamedTemporary(const std::filesystem::path& fi
 
 // Writes the bytes into a temporary named from the start, then renames it over file.
 bool WriteThroughNamedTemporary(const std::filesystem::path& file, std::span<const std::byte> bytes,
-                                std::string& error, const DescriptorWriter& write) {
+                                FileError& error, const DescriptorWriter& write) {
     std::string temporary = TemporaryPrefix(file) + "XXXXXX";
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0) {
-        error = Describe(file, errno);
+        error = Failure(file, errno);
         return false;
     }
     const bool written = Fill(descriptor, bytes, write);
     const int writeError = errno;
     const bool closed = ::close(descriptor) == 0;
     if (!written || !closed) {
-        error = Describe(file, written ? errno : writeError);
+        error = Failure(file, written ? errno : writeError);
         ::unlink(temporary.c_str());
         return false;
     }
@@ -192,12 +196,22 @@ std::optional<std::vector<std::byte>> ReadFileBytes(const std::filesystem::path&
     return bytes;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error,
+bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, FileError& error,
                          const DescriptorWriter& write) {
     if (const std::optional<bool> written = WriteThroughUnnamedTemporary(file, bytes, error, write)) {
         return *written;
     }
     return WriteThroughNamedTemporary(file, bytes, error, write);
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error,
+                         const DescriptorWriter& write) {
+    FileError failure;
+    if (!WriteFileAtomically(file, bytes, failure, write)) {
+        error = failure.text;
+        return false;
+    }
+    return true;
 }
 
 void RemoveStaleTemporaries(const std::filesystem::path& file) {

@@ -23,6 +23,12 @@ using DescriptorWriter = std::function<bool(int descriptor, std::span<const std:
 // Writes every byte, carrying on after interrupted and partial writes.
 bool WriteAll(int descriptor, std::span<const std::byte> bytes);
 
+// Why a file could not be written: the system's error number and a text that names the file.
+struct FileError {
+    int number = 0;
+    std::string text;
+};
+
 // Replaces file with bytes so that it is never seen half-written: the bytes go to a temporary
 // file in the same folder, are flushed to disk, and the temporary file is renamed over the
 // old one. On failure the old file is left as it was and error says why. The temporary has no
@@ -30,6 +36,9 @@ bool WriteAll(int descriptor, std::span<const std::byte> bytes);
 // file system offers no such files it is named ".NAME.XXXXXX" beside file (NAME the name of
 // file, six letters or digits after it) from the start. write puts the bytes into the temporary
 // file; tests pass one that fails or dies half-way.
+bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, FileError& error,
+                         const DescriptorWriter& write = WriteAll);
+// The same, for a caller that needs only the text of the error.
 bool WriteFileAtomically(const std::filesystem::path& file, std::span<const std::byte> bytes, std::string& error,
                          const DescriptorWriter& write = WriteAll);
 

@@ -24,11 +24,11 @@ StoreLoadReport MacroLibraryStore::LoadMacroLibrary(MacroLibrary& macros) {
         });
 }
 
-bool MacroLibraryStore::SaveMacroLibrary(const MacroLibrary& macros, std::string& error) {
+SaveOutcome MacroLibraryStore::SaveMacroLibrary(const MacroLibrary& macros, std::string& error) {
     return file_.Write([&macros] { return MacroLibraryImage(macros); }, error);
 }
 
-bool MacroLibraryStore::SaveMacroLibraryImage(std::vector<std::byte> image, std::string& error) {
+SaveOutcome MacroLibraryStore::SaveMacroLibraryImage(std::vector<std::byte> image, std::string& error) {
     return file_.Write([&image] { return std::move(image); }, error);
 }
 

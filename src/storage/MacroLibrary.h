@@ -35,9 +35,11 @@ public:
     StoreLoadReport LoadMacroLibrary(MacroLibrary& macros);
 
     // Rewrites the file; the old file stays as it was when this fails.
-    bool SaveMacroLibrary(const MacroLibrary& macros, std::string& error);
+    SaveOutcome SaveMacroLibrary(const MacroLibrary& macros, std::string& error);
     // Rewrites the file with image, a MacroLibraryImage taken earlier; as SaveMacroLibrary.
-    bool SaveMacroLibraryImage(std::vector<std::byte> image, std::string& error);
+    SaveOutcome SaveMacroLibraryImage(std::vector<std::byte> image, std::string& error);
+    // Every later save is refused: another program holds the data folder (StoreFile::RefuseWrites).
+    void RefuseWrites() { file_.RefuseWrites(); }
 
 private:
     StoreFile file_;

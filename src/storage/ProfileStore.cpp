@@ -48,7 +48,7 @@ StoreLoadReport ProfileStore::LoadProfileStore(ProfileList& profiles, std::u16st
     return report;
 }
 
-bool ProfileStore::SaveProfileStore(const ProfileList& profiles, std::string& error, const ListGuard& guard) {
+SaveOutcome ProfileStore::SaveProfileStore(const ProfileList& profiles, std::string& error, const ListGuard& guard) {
     const auto join = [&profiles](std::vector<std::byte>& image) {
         JoinRecordImages(ImageOf(profiles.Header()), profiles, image);
     };

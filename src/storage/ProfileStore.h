@@ -45,7 +45,9 @@ public:
     // are looked at only under it, once for the image's size and once to copy them into memory
     // made between the two, and the file is written without it, so the owner's lock is held
     // neither while the disk works nor while megabytes are allocated.
-    bool SaveProfileStore(const ProfileList& profiles, std::string& error, const ListGuard& guard = {});
+    SaveOutcome SaveProfileStore(const ProfileList& profiles, std::string& error, const ListGuard& guard = {});
+    // Every later save is refused: another program holds the data folder (StoreFile::RefuseWrites).
+    void RefuseWrites() { file_.RefuseWrites(); }
 
     // The mark "ms_1/unsent" beside the store: present while the store holds edits the mouse was
     // not confirmed to have, so that the next start sends them as soon as the mouse can be

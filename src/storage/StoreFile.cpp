@@ -1,9 +1,28 @@
 #include "storage/StoreFile.h"
 
+#include <cerrno>
 #include <system_error>
 #include <utility>
 
 namespace orvex::storage {
+namespace {
+
+// What the system's error number of a failed write means to the user.
+SaveFailure FailureOf(int errorNumber) {
+    switch (errorNumber) {
+        case ENOSPC:
+        case EDQUOT:
+            return SaveFailure::DiskFull;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return SaveFailure::ReadOnly;
+        default:
+            return SaveFailure::Other;
+    }
+}
+
+}  // namespace
 
 std::filesystem::path StoreFolder(const std::filesystem::path& dataDirectory) { return dataDirectory / "ms_1"; }
 
@@ -50,7 +69,8 @@ StoreLoadReport StoreFile::Load(const ImageReader& read) {
         report.condition = report.error.empty() ? StoreCondition::Missing : StoreCondition::Inaccessible;
         if (report.condition == StoreCondition::Inaccessible) {
             const std::lock_guard lock(mutex_);
-            unreadable_ = report.error;
+            refusal_ = Refusal{SaveFailure::StoreKept,
+                               "not written, to keep the store that could not be read: " + report.error};
         }
         return report;
     }
@@ -77,22 +97,34 @@ StoreLoadReport StoreFile::Load(const ImageReader& read) {
     return report;
 }
 
-bool StoreFile::Write(const std::function<std::vector<std::byte>()>& makeImage, std::string& error) {
+SaveOutcome StoreFile::Write(const std::function<std::vector<std::byte>()>& makeImage, std::string& error) {
     const std::lock_guard lock(mutex_);
-    if (!unreadable_.empty()) {
-        error = "not written, to keep the store that could not be read: " + unreadable_;
-        return false;
+    if (refusal_) {
+        error = refusal_->reason;
+        return SaveOutcome(refusal_->cause);
     }
     if (damaged_) {
         std::string keepError;
         if (KeepDamagedOriginal(keepError).empty()) {
             error = "not written, to keep the damaged original: " + keepError;
-            return false;
+            return SaveOutcome(SaveFailure::StoreKept);
         }
     }
-    std::error_code ignored;  // a folder that cannot be created makes the write fail and say why
-    std::filesystem::create_directories(file_.parent_path(), ignored);
-    return WriteFileAtomically(file_, makeImage(), error, write_);
+    std::error_code folderError;
+    std::filesystem::create_directories(file_.parent_path(), folderError);
+    FileError failure;
+    if (folderError) {
+        failure = {folderError.value(), file_.parent_path().string() + ": " + folderError.message()};
+    } else if (WriteFileAtomically(file_, makeImage(), failure, write_)) {
+        return {};
+    }
+    error = failure.text;
+    return SaveOutcome(FailureOf(failure.number));
+}
+
+void StoreFile::RefuseWrites() {
+    const std::lock_guard lock(mutex_);
+    refusal_ = Refusal{SaveFailure::FolderBusy, "not written: another program works on the data folder"};
 }
 
 std::filesystem::path StoreFile::KeepDamagedOriginal(std::string& error) {

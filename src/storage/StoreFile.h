@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -49,6 +50,30 @@ bool LoadedWhole(const StoreLoadReport& report);
 // and a copy of its original could not be kept.
 bool SavesRefused(const StoreLoadReport& report);
 
+// Why a store's changes did not reach the disk.
+enum class SaveFailure : std::uint8_t {
+    DiskFull,  // no space left on the disk, or the user's quota used up
+    ReadOnly,  // a read-only file system, or no permission to write there
+    // A damaged store whose original could not be copied aside, or one that could not be read:
+    // kept as it is, and not written.
+    StoreKept,
+    FolderBusy,  // another program holds the data folder's lock
+    Other,       // any other error; the error's text gives the system's words
+};
+
+// What became of a save: true when the store was written, otherwise why it was not.
+class SaveOutcome {
+public:
+    SaveOutcome() = default;
+    explicit SaveOutcome(SaveFailure failure) : failure_(failure) {}
+
+    [[nodiscard]] explicit operator bool() const { return !failure_.has_value(); }
+    [[nodiscard]] std::optional<SaveFailure> Failure() const { return failure_; }
+
+private:
+    std::optional<SaveFailure> failure_;
+};
+
 // A store file: a fixed header (possibly empty) followed by records of one size, at most
 // maxRecords of them (a larger file is not read).
 struct StoreLayout {
@@ -60,7 +85,8 @@ struct StoreLayout {
 // One store file. A damaged file is never silently replaced: before anything can overwrite it,
 // the original is kept beside it as "<name>.bad" (then "<name>.bad.1", "<name>.bad.2", ... when
 // those hold something else; a copy with the same content is reused). A file that cannot be read
-// at all is never written over. Writes are atomic and serialised by one lock.
+// at all is never written over, nor is one whose data folder another program holds. Writes are
+// atomic and serialised by one lock.
 class StoreFile {
 public:
     // Takes the header and the complete records of a loaded file; may set report.indexReset and
@@ -84,10 +110,21 @@ public:
     // writes the state it finds when its turn comes; the list must not change meanwhile (callers
     // guard their changes and saves with their own lock). While the damaged original could not
     // be kept, each write first tries again and is refused if that fails; a file that could not
-    // be read is never written.
-    bool Write(const std::function<std::vector<std::byte>()>& makeImage, std::string& error);
+    // be read is never written. A failure says why in its outcome, and in error with the
+    // system's words.
+    SaveOutcome Write(const std::function<std::vector<std::byte>()>& makeImage, std::string& error);
+
+    // Another program holds the data folder's lock, which this one could not take: every later
+    // write is refused (SaveFailure::FolderBusy) and the file stays as that program leaves it.
+    void RefuseWrites();
 
 private:
+    // Why every write is refused.
+    struct Refusal {
+        SaveFailure cause;
+        std::string reason;
+    };
+
     // Reads the file, or says why it cannot be read (error empty when it does not exist).
     std::optional<std::vector<std::byte>> ReadWhole(std::string& error) const;
     std::filesystem::path KeepDamagedOriginal(std::string& error);
@@ -100,8 +137,9 @@ private:
     std::mutex mutex_;
     // The content of a damaged original until a copy of it is kept.
     std::optional<std::vector<std::byte>> damaged_;
-    // Why the file could not be read; it is then never written.
-    std::string unreadable_;
+    // Set when the file could not be read, or another program holds the data folder: it is then
+    // never written.
+    std::optional<Refusal> refusal_;
 };
 
 // Appends one record per sizeof(Record) bytes of images.

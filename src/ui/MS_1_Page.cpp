@@ -21,7 +21,6 @@
 #include "ui/PageControlNames.h"
 #include "ui/PostedApplyUi.h"
 #include "ui/SettingsControls.h"
-#include "ui/StoreProblemNotice.h"
 
 namespace orvex::ui {
 namespace {
@@ -66,7 +65,6 @@ void CMS_1_Page::Attach(toolkit::WindowImplBase& window, const macros::HookFunct
 // made the engine.
 void CMS_1_Page::Init(const std::filesystem::path& libraryDirectory, BluetoothSystem bluetooth, MouseSearch search) {
     mouse_ = std::make_unique<MouseConnection>(*window_, session_, *keyboardLayout_);
-    storeNotice_ = std::make_unique<StoreProblemNotice>(*window_);
     worker_ = std::make_unique<ApplyWorker>(applyQueue_, mouse_->Connection(), [this] { engine_->ApplyChanges(); });
     worker_->Start();
     mouse_->OpenChannels(libraryDirectory, std::move(bluetooth), std::move(search));
@@ -80,6 +78,12 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
     dataDirectory_ = dataDirectory;
     profileStore_ = std::make_unique<storage::ProfileStore>(dataDirectory, storeWriter_);
     macroStore_ = std::make_unique<storage::MacroLibraryStore>(dataDirectory, storeWriter_);
+    storeNotice_ = std::make_unique<StoreProblemNotice>(*window_, storage::StoreFolder(dataDirectory));
+    if (folderHolder_) {
+        profileStore_->RefuseWrites();
+        macroStore_->RefuseWrites();
+        storeNotice_->ReportFolderBusy(*folderHolder_);
+    }
     const std::string& addProfileText = window_->GetToolkit().GetResources().Text("add_profile_text");
     // Loaded aside: the load may save, and the lock is never held while the disk works.
     storage::ProfileList loaded;
@@ -107,15 +111,15 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
         session_.RequestSaveStore();
         storeNotice_->ReportResetMacroButtons(resetButtons);
     }
-    if (storage::SavesRefused(profileReport) || storage::SavesRefused(macroReport)) {
-        ReportStoreProblem();
-    }
+    ReportRefusedStore(StoreProblemNotice::Store::Profiles, profileReport);
+    ReportRefusedStore(StoreProblemNotice::Store::Macros, macroReport);
     if (profileReport.recordsCorrected > 0) {
         storeNotice_->ReportMendedProfiles(profileReport.originalCopy);
     }
     const toolkit::ResourceManager& texts = window_->GetToolkit().GetResources();
     macroFiles_ = std::make_unique<MacroFiles>(
-        *macroStore_, FileWork(), [this](const std::string& error) { ReportMacroSaveFailure(error); }, texts);
+        *macroStore_, FileWork(),
+        [this](storage::SaveOutcome saved, const std::string& error) { ReportMacroSave(saved, error); }, texts);
     profileFiles_ = std::make_unique<ProfileFiles>(session_, profiles_, macros_, *profileStore_, *macroFiles_, texts);
     profileList_ = std::make_unique<ProfileListControls>(*window_, session_, profiles_, *profileFiles_, *programs_,
                                                          [this] { RefreshPage(); }, [this] { controls_->RequestApply(); });
@@ -135,22 +139,26 @@ void CMS_1_Page::SaveProfileStore() {
     }
     const bool unsent = session_.ChangesNotOnMouse();
     std::string error;
-    if (!profileStore_->SaveProfileStore(profiles_, error, std::bind_front(&ProfileSession::RunLocked, &session_))) {
+    const storage::SaveOutcome saved =
+        profileStore_->SaveProfileStore(profiles_, error, std::bind_front(&ProfileSession::RunLocked, &session_));
+    if (!saved) {
         platform::Trace("profile store not saved: " + error);
-        ReportStoreProblem();
-    } else if (!profileStore_->MarkUnsent(unsent, error)) {
-        platform::Trace("the mark of unsent edits not kept: " + error);
+    } else if (std::string markError; !profileStore_->MarkUnsent(unsent, markError)) {
+        platform::Trace("the mark of unsent edits not kept: " + markError);
     }
+    storeNotice_->ReportSave(StoreProblemNotice::Store::Profiles, saved, error);
 }
 
-void CMS_1_Page::ReportMacroSaveFailure(const std::string& error) {
-    platform::Trace("macro library not saved: " + error);
-    ReportStoreProblem();
+void CMS_1_Page::ReportMacroSave(storage::SaveOutcome saved, const std::string& error) {
+    if (!saved) {
+        platform::Trace("macro library not saved: " + error);
+    }
+    storeNotice_->ReportSave(StoreProblemNotice::Store::Macros, saved, error);
 }
 
-void CMS_1_Page::ReportStoreProblem() {
-    if (storeNotice_ != nullptr && profileStore_ != nullptr) {
-        storeNotice_->Report(profileStore_->Path().parent_path());
+void CMS_1_Page::ReportRefusedStore(StoreProblemNotice::Store store, const storage::StoreLoadReport& report) {
+    if (storage::SavesRefused(report)) {
+        storeNotice_->ReportSave(store, storage::SaveOutcome(storage::SaveFailure::StoreKept), report.error);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "device/model/ProfileRecord.h"
@@ -25,6 +27,7 @@
 #include "ui/MouseConnection.h"
 #include "ui/ProfileFiles.h"
 #include "ui/ProfileListControls.h"
+#include "ui/StoreProblemNotice.h"
 #include "ui/UnsentChangesLine.h"
 
 namespace orvex {
@@ -46,7 +49,6 @@ class ButtonAssignment;
 class PageView;
 class PostedApplyUi;
 class SettingsControls;
-class StoreProblemNotice;
 
 // The mouse settings page of the main window: the controls of "MS/MS_1/ms_1.xml" (virtual
 // window "MS_1_Page"), the stores in memory, the current and the applied profile, the apply
@@ -76,6 +78,9 @@ public:
     // Before LoadPageData: the stores write their files' bytes through write instead of straight
     // to the disk.
     void SetStoreWriter(storage::DescriptorWriter write) { storeWriter_ = std::move(write); }
+    // Before LoadPageData: another program, holder (the name it gave, maybe empty), holds the data
+    // folder's lock. The stores are read but never written, and the user is told so.
+    void RefuseStoreWrites(std::string holder) { folderHolder_ = std::move(holder); }
     // Starts the apply worker, loads the driver libraries from libraryDirectory, opens the
     // Bluetooth channel over bluetooth and detects the mouse on each channel; while none can be
     // reached, search and bluetooth tell why.
@@ -154,11 +159,11 @@ private:
     void RelinkMacroButtons();
     void SelectProfile(int row);
 
-    // Run on the file worker.
+    // Run on the file worker; each save's outcome goes to the store notice.
     void SaveProfileStore();
-    void ReportMacroSaveFailure(const std::string& error);
-    // Tells the user once that the stores' changes are not kept (any thread).
-    void ReportStoreProblem();
+    void ReportMacroSave(storage::SaveOutcome saved, const std::string& error);
+    // A store loaded in a state that refuses every save counts as one whose save failed.
+    void ReportRefusedStore(StoreProblemNotice::Store store, const storage::StoreLoadReport& report);
 
     [[nodiscard]] PageView View() const;
 
@@ -176,6 +181,7 @@ private:
     // Where the stores live; the macro files' dialogs start there.
     std::filesystem::path dataDirectory_;
     storage::DescriptorWriter storeWriter_ = storage::WriteAll;
+    std::optional<std::string> folderHolder_;
     std::unique_ptr<storage::ProfileStore> profileStore_;
     std::unique_ptr<storage::MacroLibraryStore> macroStore_;
     storage::ProfileList profiles_;
@@ -199,10 +205,10 @@ private:
     // Created by Init. The worker is stopped before the sender it calls goes.
     std::unique_ptr<MouseConnection> mouse_;
     std::unique_ptr<PostedApplyUi> applyUi_;
-    std::unique_ptr<StoreProblemNotice> storeNotice_;
     std::unique_ptr<ApplyEngine> engine_;
     std::unique_ptr<ApplyWorker> worker_;
     // Created by LoadPageData, with the stores.
+    std::unique_ptr<StoreProblemNotice> storeNotice_;
     std::unique_ptr<MacroFiles> macroFiles_;
     std::unique_ptr<ProfileFiles> profileFiles_;
     std::unique_ptr<ProfileListControls> profileList_;

@@ -9,15 +9,16 @@
 
 namespace orvex::ui {
 
-MacroFiles::MacroFiles(storage::MacroLibraryStore& store, FileWorker worker,
-                       std::function<void(const std::string&)> saveFailed, const toolkit::ResourceManager& texts)
-    : store_(store), worker_(worker), saveFailed_(std::move(saveFailed)), texts_(texts) {}
+MacroFiles::MacroFiles(storage::MacroLibraryStore& store, FileWorker worker, SaveWatch saved,
+                       const toolkit::ResourceManager& texts)
+    : store_(store), worker_(worker), saved_(std::move(saved)), texts_(texts) {}
 
 void MacroFiles::Save(const storage::MacroLibrary& macros) const {
-    worker_.jobs.Post([&store = store_, saveFailed = saveFailed_, image = storage::MacroLibraryImage(macros)]() mutable {
+    worker_.jobs.Post([&store = store_, saved = saved_, image = storage::MacroLibraryImage(macros)]() mutable {
         std::string error;
-        if (!store.SaveMacroLibraryImage(std::move(image), error) && saveFailed) {
-            saveFailed(error);
+        const storage::SaveOutcome outcome = store.SaveMacroLibraryImage(std::move(image), error);
+        if (saved) {
+            saved(outcome, error);
         }
     });
 }

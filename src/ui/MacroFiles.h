@@ -21,9 +21,12 @@ namespace orvex::ui {
 // from being overtaken by an earlier one.
 class MacroFiles {
 public:
-    // store and texts outlive the work posted; saveFailed is told on the file worker's thread why
-    // a save failed; texts words a refused import in the current language.
-    MacroFiles(storage::MacroLibraryStore& store, FileWorker worker, std::function<void(const std::string&)> saveFailed,
+    // Told on the file worker's thread what became of a save, and a failure's text.
+    using SaveWatch = std::function<void(storage::SaveOutcome saved, const std::string& error)>;
+
+    // store and texts outlive the work posted; saved hears of each save of the library; texts
+    // words a refused import in the current language.
+    MacroFiles(storage::MacroLibraryStore& store, FileWorker worker, SaveWatch saved,
                const toolkit::ResourceManager& texts);
 
     // Has macros written as they are now.
@@ -49,7 +52,7 @@ public:
 private:
     storage::MacroLibraryStore& store_;
     FileWorker worker_;
-    std::function<void(const std::string&)> saveFailed_;
+    SaveWatch saved_;
     const toolkit::ResourceManager& texts_;
 };
 

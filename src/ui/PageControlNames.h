@@ -37,5 +37,7 @@ inline constexpr NumberedControls kAngleSnapOptions{"ms_1_option_angle_snap_", 2
 inline constexpr std::string_view kNotConfirmedLabel = "ms_1_label_not_confirmed";
 // The line under the apply button that says changes are not yet on the mouse.
 inline constexpr std::string_view kUnsentLabel = "ms_1_label_unsent";
+// The line under the apply button that says what the page shows is not on disk.
+inline constexpr std::string_view kNotSavedLabel = "ms_1_label_not_saved";
 
 }  // namespace orvex::ui

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -25,7 +26,10 @@
 #include "platform/linux/BluezBluetoothLe.h"
 #include "platform/linux/LocalSocketInstance.h"
 #include "sim/bluez/MockBluez.h"
+#include "storage/MacroLibrary.h"
 #include "storage/ProfileStore.h"
+#include "storage/RecordNames.h"
+#include "support/LockReleasingClock.h"
 #include "support/PrivateSystemBus.h"
 #include "support/Profiles.h"
 #include "support/ShippedToolkit.h"
@@ -36,6 +40,7 @@
 #include "toolkit/MenuWindow.h"
 #include "toolkit/TrayIcon.h"
 #include "transport/FakeBluetoothLe.h"
+#include "ui/DisplayName.h"
 #include "ui/WindowMessages.h"
 
 namespace orvex::app {
@@ -54,11 +59,16 @@ std::string ReadAll(const std::filesystem::path& file) {
 
 class MainWindowTest : public test::ShippedToolkitTest {
 protected:
-    void Start(const LocaleEnvironment& locale = kEnglishLocale) {
-        MainWindowEnvironment environment{data_.path(),          libraries_, locale, test::NewXkbLayout("us"),
-                                          virtualMouse_,         bluetooth_,
-                                          AutostartEntry(autostartFile_, "/opt/orvex/bin/orvex")};
+    [[nodiscard]] MainWindowEnvironment Environment(const LocaleEnvironment& locale = kEnglishLocale) const {
+        MainWindowEnvironment environment{data_.path(),  libraries_, locale, test::NewXkbLayout("us"), virtualMouse_,
+                                          bluetooth_,    AutostartEntry(autostartFile_, "/opt/orvex/bin/orvex")};
         environment.mouseSearch = mouseSearch_;
+        return environment;
+    }
+
+    void Start(const LocaleEnvironment& locale = kEnglishLocale) { Start(Environment(locale)); }
+
+    void Start(MainWindowEnvironment environment) {
         window_ = OpenMainWindow(toolkit_, std::move(environment));
         ASSERT_TRUE(window_->IsOpen());
         loop_.RunPending();
@@ -1341,6 +1351,121 @@ TEST_F(MainWindowHookTest, TheHookTableReachesThePageAndTheHooksAreRemovedAtTheE
 }
 
 // Two instances on one rendezvous folder, as two programs of one user.
+// Every file of folder by name, with its content.
+std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = ReadAll(entry.path());
+    }
+    return files;
+}
+
+// An orvexctl command holds the data folder's lock as the window starts. Its name is file
+// content, here one that would clear a terminal and turn the text after it around.
+class MainWindowDataFolderTest : public MainWindowTest {
+protected:
+    static constexpr const char* kHolder = "orvexctl \x1b[2J\u202Eevil";
+
+    // Stores a profile and a macro, lets the tool hold the lock until releaseAfter has passed on
+    // the start's virtual clock, and starts the window as the program does.
+    void StartWhileTheToolHoldsTheLock(std::chrono::milliseconds releaseAfter) {
+        storage::ProfileList profiles;
+        storage::CreateDefaultProfile(profiles, u"Work");
+        storage::MacroLibrary macros;
+        storage::MacroLibraryStore macroStore(data_.path());
+        std::string error;
+        ASSERT_TRUE(storage::ProfileStore(data_.path()).SaveProfileStore(profiles, error)) << error;
+        storage::CreateMacro(macros, u"Combo", macroStore, error);
+        ASSERT_EQ(error, "");
+        tool_ = platform::DataFolderLock::TryAcquire(data_.path(), kHolder);
+        ASSERT_TRUE(tool_->IsHeld());
+        stored_ = FilesIn(data_ / "ms_1");
+
+        test::LockReleasingClock clock(tool_, releaseAfter);
+        MainWindowEnvironment environment = Environment();
+        dataLock_.emplace(LockDataFolder(environment, clock));
+        Start(std::move(environment));
+        ConnectMouse(true);  // the page shows
+    }
+
+    // Picks DPI stage 5 of the current profile, adds the profile "Office", and imports a profile
+    // "Game" whose macro button brings a macro the library lacks.
+    void EditAddAndImport() {
+        user_.Click(*window_, "ms_1_option_dpi_step_5");
+        screen_.AnswerNextModal([&](WindowImplBase& dialog) {
+            user_.TypeText(dialog, "edit_name", "Office");
+            user_.Click(dialog, "btn_ok");
+        });
+        user_.Click(*window_, "ms_1_profile_add_btn");
+
+        auto game = test::DefaultProfile();
+        WriteTextField(game->name, u"Game");
+        test::AssignMacro(*game, 4, test::kExampleMacro);
+        WriteTextField(game->buttons[3].macroName, u"Played");
+        const std::filesystem::path file = data_ / "game.pro";
+        std::ofstream(file, std::ios::binary) << test::ProfileFileBytes(*game);
+        screen_.AnswerNextFileDialog([file](const toolkit::FileDialogRequest&) { return file; });
+        user_.Click(*window_, "ms_1_profile_import_btn");
+    }
+
+    // Answers the next modal window, a message box, with OK, keeping its text.
+    void ReadMessage() {
+        screen_.AnswerNextModal([this](WindowImplBase& box) {
+            messages_.push_back(user_.TextOf(box, "warning"));
+            user_.Click(box, "btn_ok");
+        });
+    }
+
+    std::optional<platform::DataFolderLock> tool_;
+    std::optional<platform::DataFolderLock> dataLock_;
+    std::map<std::string, std::string> stored_;
+    std::vector<std::string> messages_;
+};
+
+// The window does not write over what the tool does: it opens without the lock, says who holds
+// the data folder (the name isolated, its controls shown as pictures) and that nothing is saved,
+// and leaves the store files as they were through an edit, a new profile and an import.
+TEST_F(MainWindowDataFolderTest, AWindowStartedWhileAToolHoldsTheDataFolderWritesNoStore) {
+    ReadMessage();
+    StartWhileTheToolHoldsTheLock(std::chrono::minutes(1));
+    ASSERT_FALSE(dataLock_->IsHeld());
+    const toolkit::ResourceManager& texts = toolkit_.GetResources();
+    ASSERT_EQ(messages_.size(), 1U);
+    EXPECT_EQ(messages_[0], texts.Text("data_folder_busy_text") + "\n" + texts.Text("data_folder_holder_text") + " " +
+                                ui::DisplayName(ToUtf16(kHolder)));
+    EXPECT_EQ(messages_[0].find('\x1b'), std::string::npos);
+
+    EditAddAndImport();
+    ReadMessage();
+    ASSERT_TRUE(RunPendingUntil([&] { return messages_.size() == 2; }));
+    EXPECT_EQ(messages_[1].rfind(texts.Text("import_failed_text"), 0), 0U) << messages_[1];
+    EXPECT_EQ(window_->Page().Profiles().Size(), 2U) << "the new profile stays in the window";
+    EXPECT_TRUE(RunPendingUntil([&] { return window_->FindControl("ms_1_label_not_saved")->IsVisible(); }));
+    window_.reset();  // writes what is still to be written
+    EXPECT_EQ(FilesIn(data_ / "ms_1"), stored_);
+    EXPECT_EQ(messages_.size(), 2U);
+}
+
+// A tool that lets go while the start waits leaves the lock to the window, which saves.
+TEST_F(MainWindowDataFolderTest, AToolThatLetsGoWhileTheStartWaitsLeavesTheWindowTheLock) {
+    StartWhileTheToolHoldsTheLock(std::chrono::seconds(1));
+    ASSERT_TRUE(dataLock_->IsHeld());
+    EXPECT_FALSE(platform::DataFolderLock::TryAcquire(data_.path(), "orvexctl").IsHeld());
+
+    EditAddAndImport();
+    ASSERT_TRUE(RunPendingUntil([&] { return window_->Page().Profiles().Size() == 3; }));
+    window_.reset();
+    storage::ProfileList profiles;
+    storage::ProfileStore(data_.path()).LoadProfileStore(profiles, u"Profile");
+    ASSERT_EQ(profiles.Size(), 3U);
+    EXPECT_EQ(profiles.At(0).dpiStage, 4);
+    EXPECT_EQ(storage::NameOf(profiles.At(1)), u"Office");
+    EXPECT_EQ(storage::NameOf(profiles.At(2)), u"Game");
+    storage::MacroLibrary macros;
+    storage::MacroLibraryStore(data_.path()).LoadMacroLibrary(macros);
+    EXPECT_EQ(macros.Size(), 2U);
+}
+
 class SecondInstanceTest : public MainWindowTest {
 protected:
     // Runs the second instance's start on its own thread while this loop serves the first.

@@ -66,5 +66,17 @@ TEST(StartupTest, AnInstanceRunsOnlyWithTheGuardOrTheDataFolderLock) {
     EXPECT_THAT(unlockable.str(), HasSubstr("cannot be locked"));
 }
 
+// The holder's name is file content: printed as it is, it could clear the terminal or turn the
+// message around.
+TEST(StartupTest, TheHolderARefusedStartNamesIsPrintedEscaped) {
+    const test::TempDir data;
+    const DataFolderLock other = DataFolderLock::TryAcquire(data.path(), "tool\x1b[2J\u202E");
+    const DataFolderLock refused = DataFolderLock::TryAcquire(data.path(), DataFolderLock::kProgramHolder);
+    std::ostringstream err;
+    EXPECT_FALSE(MayRunAlone(StubInstance(false, false, false), refused, data.path(), err));
+    EXPECT_THAT(err.str(), HasSubstr("tool\\x1B[2J\\u202E works on"));
+    EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orvex::app

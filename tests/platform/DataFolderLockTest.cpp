@@ -10,8 +10,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "platform/fake/VirtualClock.h"
+#include "support/LockReleasingClock.h"
 #include "support/TempDir.h"
 
 namespace orvex::platform {
@@ -121,6 +124,43 @@ TEST(DataFolderLockTest, AProgramThatCrashedHoldsNothing) {
     ::kill(program, SIGKILL);
     ASSERT_EQ(::waitpid(program, nullptr, 0), program);
     EXPECT_EQ(DataFolderLock::TryAcquire(dataFolder.path(), "orvex").GetStatus(), Status::Acquired);
+}
+
+TEST(DataFolderLockTest, ATakerWaitsABoundedTimeForAnotherHolderToLetGo) {
+    using std::chrono::milliseconds;
+    constexpr milliseconds kPatience{5000};
+    const struct {
+        const char* what;
+        milliseconds releaseAfter;
+        Status status;
+        milliseconds waited;
+    } cases[] = {
+        {"lets go within the wait: taken at the next try", milliseconds(1250), Status::Acquired, milliseconds(1300)},
+        {"lets go only after the wait: refused once it is over", milliseconds(60000), Status::HeldElsewhere, kPatience},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir dataFolder;
+        std::optional<DataFolderLock> tool = DataFolderLock::TryAcquire(dataFolder.path(), "orvexctl");
+        ASSERT_TRUE(tool->IsHeld());
+        test::LockReleasingClock clock(tool, c.releaseAfter);
+        const Clock::TimePoint start = clock.Now();
+        const DataFolderLock lock = DataFolderLock::AcquireWithin(dataFolder.path(), "orvex", clock, kPatience);
+        EXPECT_EQ(lock.GetStatus(), c.status);
+        EXPECT_EQ(clock.Now() - start, c.waited);
+        if (!lock.IsHeld()) {
+            EXPECT_EQ(lock.Holder(), "orvexctl");
+        }
+    }
+}
+
+TEST(DataFolderLockTest, ATakerDoesNotWaitForAFolderThatCannotBeLocked) {
+    const test::TempDir dataFolder;
+    fake::VirtualClock clock;
+    const DataFolderLock lock =
+        DataFolderLock::AcquireWithin(dataFolder / "missing", "orvex", clock, std::chrono::milliseconds(5000));
+    EXPECT_EQ(lock.GetStatus(), Status::Unavailable);
+    EXPECT_TRUE(clock.Pauses().empty());
 }
 
 }  // namespace

@@ -238,9 +238,32 @@ TEST_F(ProfileStoreTest, AStoreThatCannotBeReadIsLeftWhereItIsAndNeverWritten) {
     EXPECT_EQ(Names(profiles), std::vector<std::u16string>{u"Profile1"}) << "the page still has a profile to show";
 
     std::string error;
-    EXPECT_FALSE(store_.SaveProfileStore(profiles, error));
+    EXPECT_EQ(store_.SaveProfileStore(profiles, error).Failure(), SaveFailure::StoreKept);
     EXPECT_THAT(error, HasSubstr("could not be read"));
     EXPECT_EQ(ReadBytes(StorePath() / "keep").size(), 3u);
+}
+
+// Another program holds the data folder: the store is read, but neither written over nor, when
+// missing, created, and every save says that the folder is busy.
+TEST_F(ProfileStoreTest, AStoreWhoseFolderAnotherProgramHoldsIsNeverWritten) {
+    const Bytes original = StoreImage(0, {u"A"});
+    WriteBytes(StorePath(), original);
+    store_.RefuseWrites();
+    ProfileList profiles;
+    EXPECT_EQ(Load(profiles).condition, StoreCondition::Intact);
+    profiles.At(0).sleepTimer = 99;
+    std::string error;
+    EXPECT_EQ(store_.SaveProfileStore(profiles, error).Failure(), SaveFailure::FolderBusy);
+    EXPECT_THAT(error, HasSubstr("another program"));
+    EXPECT_EQ(ReadBytes(StorePath()), original);
+
+    const orvex::test::TempDir empty;
+    ProfileStore missing(empty.path());
+    missing.RefuseWrites();
+    ProfileList fresh;
+    EXPECT_EQ(missing.LoadProfileStore(fresh, u"Profile").condition, StoreCondition::Missing);
+    EXPECT_EQ(fresh.Size(), 1U) << "the page still has a profile to show";
+    EXPECT_FALSE(std::filesystem::exists(empty / "ms_1"));
 }
 
 TEST_F(ProfileStoreTest, AStoreLargerThanAnyStoreIsNotRead) {
@@ -298,7 +321,7 @@ TEST_F(ProfileStoreTest, WhileNoCopyOfADamagedStoreCanBeMadeItIsNotWrittenOver) 
         EXPECT_THAT(report.error, HasSubstr("cannot keep the damaged original"));
 
         std::string error;
-        EXPECT_FALSE(store_.SaveProfileStore(profiles, error));
+        EXPECT_EQ(store_.SaveProfileStore(profiles, error).Failure(), SaveFailure::StoreKept);
         EXPECT_THAT(error, HasSubstr("not written"));
         EXPECT_EQ(ReadBytes(StorePath()), damaged);
     }

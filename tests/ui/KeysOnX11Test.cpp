@@ -222,8 +222,14 @@ protected:
     storage::MacroLibraryStore store_{data_.path()};
     platform::fake::ManualJobs jobs_;
     platform::LoopTasks results_{loop_};
-    MacroFiles files_{store_, {jobs_, results_}, [](const std::string& error) { ADD_FAILURE() << error; },
-                    toolkit_.GetResources()};
+    MacroFiles files_{store_,
+                      {jobs_, results_},
+                      [](storage::SaveOutcome saved, const std::string& error) {
+                          if (!saved) {
+                              ADD_FAILURE() << error;
+                          }
+                      },
+                      toolkit_.GetResources()};
     platform::fake::VirtualClock recordingClock_;
     CMS_1_Macro editor_{macros_, files_, hookTable_, test::XkbLayout("us"), data_.path(), recordingClock_};
 };

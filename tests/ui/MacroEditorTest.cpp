@@ -136,7 +136,13 @@ protected:
     platform::fake::ManualJobs jobs_;
     platform::LoopTasks results_{loop_};
     std::vector<std::string> saveErrors_;
-    MacroFiles files_{store_, {jobs_, results_}, [this](const std::string& error) { saveErrors_.push_back(error); },
+    MacroFiles files_{store_,
+                      {jobs_, results_},
+                      [this](storage::SaveOutcome saved, const std::string& error) {
+                          if (!saved) {
+                              saveErrors_.push_back(error);
+                          }
+                      },
                       toolkit_.GetResources()};
     macros::HookFunctionTable hookTable_;
     CMS_1_Macro editor_{macros_, files_, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
@@ -537,7 +543,13 @@ TEST_F(MacroEditorTest, AddingAndDeletingMacros) {
 TEST_F(MacroEditorTest, EveryChangeTheFileCannotKeepIsReported) {
     storage::MacroLibraryStore fullDisk{data_.path(), FullDisk};
     std::vector<std::string> errors;
-    const MacroFiles files{fullDisk, {jobs_, results_}, [&errors](const std::string& error) { errors.push_back(error); },
+    const MacroFiles files{fullDisk,
+                           {jobs_, results_},
+                           [&errors](storage::SaveOutcome saved, const std::string& error) {
+                               if (!saved) {
+                                   errors.push_back(error);
+                               }
+                           },
                            toolkit_.GetResources()};
     CMS_1_Macro editor{macros_, files, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
     ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));

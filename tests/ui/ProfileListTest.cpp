@@ -226,6 +226,98 @@ TEST_F(ProfileListTest, ANameLongerThanTheFieldIsCutToIt) {
     EXPECT_EQ(Names().back(), std::string(99, 'n'));
 }
 
+// A disk that fails every write with failWith while it is not 0.
+storage::DescriptorWriter FailingWhileSet(const int& failWith) {
+    return [&failWith](int descriptor, std::span<const std::byte> bytes) {
+        if (failWith != 0) {
+            errno = failWith;
+            return false;
+        }
+        return storage::WriteAll(descriptor, bytes);
+    };
+}
+
+// The disk fills, empties and fills again, then cannot be written: each failed save is shown
+// with its cause, once while that cause lasts and again after a save succeeded, and the page
+// says that what it shows is not on disk until a save succeeds. Every profile added meanwhile
+// stays in the list and reaches the store with that save.
+TEST_F(ProfileListTest, EveryFailedSaveIsShownWithItsCauseOnceWhileItLasts) {
+    int failWith = 0;
+    page_.SetStoreWriter(FailingWhileSet(failWith));
+    Start({u"Work"}, 0);
+    const std::string folder = (data_ / "ms_1").string();
+    const std::string diskFull = Text("store_disk_full_text") + " " + folder;
+    const std::string readOnly = Text("store_read_only_text") + " " + folder;
+    const std::string ioError =
+        Text("store_save_failed_text") + " " + (data_ / "ms_1" / "pro.data").string() + ": " + std::strerror(EIO);
+    const struct {
+        const char* name;
+        int failWith;
+        const std::string* box;  // the box shown, none when null
+        bool notSaved;
+    } steps[] = {
+        {"Full", ENOSPC, &diskFull, true},
+        {"StillFull", EDQUOT, nullptr, true},
+        {"Room", 0, nullptr, false},
+        {"FullAgain", ENOSPC, &diskFull, true},
+        {"ReadOnly", EROFS, &readOnly, true},
+        {"NoPermission", EACCES, nullptr, true},
+        {"Broken", EIO, &ioError, true},
+        {"Fine", 0, nullptr, false},
+    };
+    std::vector<std::string> added{"Work"};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        messages_.clear();
+        failWith = step.failWith;
+        AnswerNameDialog({step.name});
+        if (step.box != nullptr) {
+            AnswerMessage();
+        }
+        user_.Click(window_, "ms_1_profile_add_btn");
+        RunFileWork();
+        EXPECT_EQ(screen_.PendingAnswers(), 0U) << "the box did not show";
+        EXPECT_EQ(messages_, step.box != nullptr ? std::vector<std::string>{*step.box} : std::vector<std::string>{});
+        EXPECT_EQ(user_.IsDisplayed(window_, "ms_1_label_not_saved"), step.notSaved);
+        added.push_back(step.name);
+        EXPECT_EQ(Names(), added);
+    }
+    EXPECT_TRUE(StoreBecomes(added, added.size() - 1));
+}
+
+// The line stays while either store's last save failed: a profile saved after a failed save of
+// the macro library leaves it, the next save of the library takes it away.
+TEST_F(ProfileListTest, TheNotSavedLineStaysUntilEveryStoreIsSaved) {
+    int failWith = 0;
+    page_.SetStoreWriter(FailingWhileSet(failWith));
+    Start({u"Work"}, 0);
+    // Adds a macro in the macro editor; the library is saved once the editor has closed.
+    const auto addMacro = [&](bool boxShows) {
+        screen_.AnswerNextModal([&](toolkit::WindowImplBase& editor) {
+            user_.Click(editor, "ms_1_macro_add_btn");
+            user_.Click(editor, "btn_exit");
+        });
+        if (boxShows) {
+            AnswerMessage();
+        }
+        user_.Click(window_, "ms_1_btn_macro");
+        RunFileWork();
+    };
+    failWith = ENOSPC;
+    addMacro(true);
+    EXPECT_EQ(messages_, std::vector<std::string>{Text("store_disk_full_text") + " " + (data_ / "ms_1").string()});
+    EXPECT_TRUE(user_.IsDisplayed(window_, "ms_1_label_not_saved"));
+
+    failWith = 0;
+    AnswerNameDialog({"Game"});
+    user_.Click(window_, "ms_1_profile_add_btn");
+    RunFileWork();
+    EXPECT_TRUE(user_.IsDisplayed(window_, "ms_1_label_not_saved")) << "the library is still not on disk";
+    addMacro(false);
+    EXPECT_FALSE(user_.IsDisplayed(window_, "ms_1_label_not_saved"));
+    EXPECT_EQ(messages_.size(), 1U);
+}
+
 struct DeleteCase {
     const char* name;
     std::size_t current;

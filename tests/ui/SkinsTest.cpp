@@ -74,6 +74,7 @@ std::vector<ExpectedControl> PageControls() {
         {"ms_1_apply_btn", ControlKind::Button},
         {"ms_1_label_not_confirmed", ControlKind::Label},
         {"ms_1_label_unsent", ControlKind::Label},
+        {"ms_1_label_not_saved", ControlKind::Label},
         {"ms_1_btn_apply_dpi", ControlKind::Button},
         {"ms_1_btn_reset_dpi", ControlKind::Button},
         {"ms_1_progress_power", ControlKind::ProgressBar},

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "MouseCommands.h"
-#include "PrintableName.h"
 #include "ProfileDescription.h"
 #include "Version.h"
+#include "device/model/PrintableName.h"
 #include "device/model/ProfileRecord.h"
 #include "device/model/RecordImage.h"
 #include "device/model/SettingsReports.h"

@@ -5,8 +5,8 @@
 #include <limits>
 #include <sstream>
 
-#include "PrintableName.h"
 #include "device/model/ButtonFunctions.h"
+#include "device/model/PrintableName.h"
 #include "device/model/StoredValues.h"
 #include "device/model/TextField.h"
 #include "macros/KeyTranslation.h"

@@ -1,4 +1,4 @@
-#include "PrintableName.h"
+#include "device/model/PrintableName.h"
 
 #include <array>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include "device/model/NameCharacters.h"
 #include "device/model/TextField.h"
 
-namespace orvex::cli {
+namespace orvex {
 namespace {
 
 bool NeedsEscape(char16_t unit) { return unit == u'\\' || IsControlCharacter(unit) || IsBidiControl(unit); }
@@ -38,4 +38,4 @@ std::string PrintableName(std::u16string_view name) {
 
 std::string PrintableName(std::string_view name) { return PrintableName(ToUtf16(name)); }
 
-}  // namespace orvex::cli
+}  // namespace orvex

@@ -31,4 +31,20 @@ private:
     std::optional<ScopedEnvironmentVariable> systemBusAddress_;
 };
 
+// The same for the session bus, named by DBUS_SESSION_BUS_ADDRESS while the object lives: the
+// services the system installs for session buses (such as the accessibility bus launcher) are
+// started on it when a program first calls them, and see it as their session bus.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+private:
+    TempDir folder_;
+    std::optional<ScopedEnvironmentVariable> sessionBusAddress_;
+    pid_t daemon_ = -1;
+};
+
 }  // namespace orvex::test

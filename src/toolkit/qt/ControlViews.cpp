@@ -104,6 +104,12 @@ public:
     ToggleView(Model& model, ModelCheckedButton<Base>& widget, WindowView& window)
         : TypedView<Model, ModelCheckedButton<Base>>(model, widget, window) {
         widget.setCheckable(true);
+        // For assistive technology (AccessibleWidgets.h).
+        if constexpr (std::is_same_v<Model, Option>) {
+            widget.setProperty("orvexGrouped", !model.Group().empty());
+        } else {
+            widget.setProperty("orvexExpands", model.Expands());
+        }
         QObject::connect(&widget, &QAbstractButton::clicked, this, [this] { this->ForwardChange(ClickControl); });
     }
 

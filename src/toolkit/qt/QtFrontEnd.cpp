@@ -10,6 +10,7 @@
 #include "toolkit/Toolkit.h"
 #include "toolkit/TrayIcon.h"
 #include "toolkit/WindowImplBase.h"
+#include "toolkit/qt/AccessibleWidgets.h"
 #include "toolkit/qt/FileDialogs.h"
 #include "toolkit/qt/MenuView.h"
 #include "toolkit/qt/QtConversions.h"
@@ -23,7 +24,10 @@ Rect ToRect(const QRect& rect) { return {rect.left(), rect.top(), rect.left() + 
 
 }  // namespace
 
-QtFrontEnd::QtFrontEnd() { QApplication::setQuitOnLastWindowClosed(false); }
+QtFrontEnd::QtFrontEnd() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallAccessibleWidgets();
+}
 
 // Frees at once what the event loop was left to free.
 QtFrontEnd::~QtFrontEnd() {

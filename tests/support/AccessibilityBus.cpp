@@ -1,0 +1,173 @@
+#include "support/AccessibilityBus.h"
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace orvex::test {
+namespace {
+
+constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
+constexpr const char* kAction = "org.a11y.atspi.Action";
+constexpr const char* kValue = "org.a11y.atspi.Value";
+constexpr const char* kText = "org.a11y.atspi.Text";
+constexpr const char* kEditableText = "org.a11y.atspi.EditableText";
+// The desktop: its children are the programs that registered.
+const AccessibleNode kDesktop{"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"};
+
+using Reference = sdbus::Struct<std::string, sdbus::ObjectPath>;
+
+AccessibleNode NodeOf(const Reference& reference) { return {reference.get<0>(), reference.get<1>()}; }
+
+// The bus that the session bus's launcher runs for accessibility.
+std::string AccessibilityBusAddress() {
+    const std::unique_ptr<sdbus::IConnection> session = sdbus::createSessionBusConnection();
+    const std::unique_ptr<sdbus::IProxy> launcher = sdbus::createProxy(*session, "org.a11y.Bus", "/org/a11y/bus");
+    std::string address;
+    launcher->callMethod("GetAddress").onInterface("org.a11y.Bus").storeResultsTo(address);
+    return address;
+}
+
+}  // namespace
+
+AccessibilityBusClient::AccessibilityBusClient()
+    : bus_(sdbus::createSessionBusConnectionWithAddress(AccessibilityBusAddress())) {}
+
+AccessibilityBusClient::~AccessibilityBusClient() = default;
+
+namespace {
+
+std::unique_ptr<sdbus::IProxy> ProxyOf(sdbus::IConnection& bus, const AccessibleNode& node) {
+    return sdbus::createProxy(bus, node.bus, node.path);
+}
+
+template <class T>
+T Property(sdbus::IConnection& bus, const AccessibleNode& node, const char* interface, const std::string& name) {
+    return ProxyOf(bus, node)->getProperty(name).onInterface(interface).get<T>();
+}
+
+}  // namespace
+
+std::optional<AccessibleNode> AccessibilityBusClient::Application(const std::string& applicationName) {
+    for (const AccessibleNode& application : Children(kDesktop)) {
+        if (Name(application) == applicationName) {
+            return application;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<AccessibleNode> AccessibilityBusClient::Children(const AccessibleNode& node) {
+    std::vector<Reference> references;
+    ProxyOf(*bus_, node)->callMethod("GetChildren").onInterface(kAccessible).storeResultsTo(references);
+    std::vector<AccessibleNode> children;
+    std::ranges::transform(references, std::back_inserter(children), NodeOf);
+    return children;
+}
+
+std::optional<AccessibleNode> AccessibilityBusClient::Parent(const AccessibleNode& node) {
+    const AccessibleNode parent = NodeOf(Property<Reference>(*bus_, node, kAccessible, "Parent"));
+    return parent.path == "/org/a11y/atspi/null" ? std::nullopt : std::optional(parent);
+}
+
+std::string AccessibilityBusClient::Role(const AccessibleNode& node) {
+    std::string role;
+    ProxyOf(*bus_, node)->callMethod("GetRoleName").onInterface(kAccessible).storeResultsTo(role);
+    return role;
+}
+
+std::string AccessibilityBusClient::Name(const AccessibleNode& node) {
+    return Property<std::string>(*bus_, node, kAccessible, "Name");
+}
+
+std::string AccessibilityBusClient::Description(const AccessibleNode& node) {
+    return Property<std::string>(*bus_, node, kAccessible, "Description");
+}
+
+// The states come as a bit set in two 32-bit words.
+bool AccessibilityBusClient::Has(const AccessibleNode& node, AccessibleState state) {
+    std::vector<std::uint32_t> words;
+    ProxyOf(*bus_, node)->callMethod("GetState").onInterface(kAccessible).storeResultsTo(words);
+    const auto bit = static_cast<std::uint32_t>(state);
+    return bit / 32 < words.size() && (words[bit / 32] >> (bit % 32) & 1U) != 0;
+}
+
+std::vector<AccessibleNode> AccessibilityBusClient::Find(const AccessibleNode& root,
+                                                         const std::function<bool(const AccessibleNode&)>& take,
+                                                         const std::function<bool(const AccessibleNode&)>& descend) {
+    std::vector<AccessibleNode> found;
+    if (take(root)) {
+        found.push_back(root);
+    }
+    if (descend(root)) {
+        for (const AccessibleNode& child : Children(root)) {
+            std::ranges::move(Find(child, take, descend), std::back_inserter(found));
+        }
+    }
+    return found;
+}
+
+std::optional<AccessibleNode> AccessibilityBusClient::FindNamed(const AccessibleNode& root, const std::string& role,
+                                                                const std::string& name) {
+    if (Role(root) == role && Name(root) == name) {
+        return root;
+    }
+    for (const AccessibleNode& child : Children(root)) {
+        if (std::optional<AccessibleNode> found = FindNamed(child, role, name)) {
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> AccessibilityBusClient::Actions(const AccessibleNode& node) {
+    std::vector<sdbus::Struct<std::string, std::string, std::string>> actions;
+    ProxyOf(*bus_, node)->callMethod("GetActions").onInterface(kAction).storeResultsTo(actions);
+    std::vector<std::string> names;
+    for (const auto& action : actions) {
+        names.push_back(action.get<0>());
+    }
+    return names;
+}
+
+bool AccessibilityBusClient::DoAction(const AccessibleNode& node, const std::string& action) {
+    const std::vector<std::string> names = Actions(node);
+    const auto found = std::ranges::find(names, action);
+    if (found == names.end()) {
+        return false;
+    }
+    bool done = false;
+    ProxyOf(*bus_, node)
+        ->callMethod("DoAction")
+        .onInterface(kAction)
+        .withArguments(static_cast<std::int32_t>(found - names.begin()))
+        .storeResultsTo(done);
+    return done;
+}
+
+double AccessibilityBusClient::Value(const AccessibleNode& node) {
+    return Property<double>(*bus_, node, kValue, "CurrentValue");
+}
+
+void AccessibilityBusClient::SetValue(const AccessibleNode& node, double value) {
+    ProxyOf(*bus_, node)->setProperty("CurrentValue").onInterface(kValue).toValue(value);
+}
+
+std::string AccessibilityBusClient::Text(const AccessibleNode& node) {
+    std::string text;
+    ProxyOf(*bus_, node)
+        ->callMethod("GetText")
+        .onInterface(kText)
+        .withArguments(std::int32_t{0}, std::int32_t{-1})
+        .storeResultsTo(text);
+    return text;
+}
+
+bool AccessibilityBusClient::SetText(const AccessibleNode& node, const std::string& text) {
+    bool done = false;
+    ProxyOf(*bus_, node)->callMethod("SetTextContents").onInterface(kEditableText).withArguments(text).storeResultsTo(done);
+    return done;
+}
+
+}  // namespace orvex::test

@@ -1,0 +1,87 @@
+#pragma once
+
+// A client of the accessibility bus (AT-SPI over D-Bus), as a screen reader is: it reads the
+// tree of accessible objects that programs publish, their roles, names, states and values, and
+// acts on them (press, toggle, set a value, set a text).
+//
+// Its calls block until the program answers. A program of the same process answers on its
+// user-interface thread, so the calls must come from another thread while that one runs its
+// event loop; one client is used by one thread at a time.
+
+#include <sdbus-c++/IConnection.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orvex::test {
+
+// An object of the tree: the bus name of its program and its object path.
+struct AccessibleNode {
+    std::string bus;
+    std::string path;
+    friend bool operator==(const AccessibleNode&, const AccessibleNode&) = default;
+};
+
+// The states a test looks at, with their numbers on the bus.
+enum class AccessibleState : std::uint32_t {
+    Checked = 4,
+    Collapsed = 5,
+    Enabled = 8,
+    Expandable = 9,
+    Expanded = 10,
+    Focused = 12,
+    Modal = 16,
+    Selectable = 22,
+    Selected = 23,
+    Showing = 25,
+};
+
+class AccessibilityBusClient {
+public:
+    // Connects to the accessibility bus that the session bus's launcher names (starting it when
+    // it does not run yet). Throws sdbus::Error when there is none.
+    AccessibilityBusClient();
+    ~AccessibilityBusClient();
+    AccessibilityBusClient(const AccessibilityBusClient&) = delete;
+    AccessibilityBusClient& operator=(const AccessibilityBusClient&) = delete;
+
+    // The program registered under applicationName, if it is.
+    [[nodiscard]] std::optional<AccessibleNode> Application(const std::string& applicationName);
+
+    [[nodiscard]] std::vector<AccessibleNode> Children(const AccessibleNode& node);
+    [[nodiscard]] std::optional<AccessibleNode> Parent(const AccessibleNode& node);
+    // The role as the bus words it: "push button", "radio button", "dialog", "menu item", ...
+    [[nodiscard]] std::string Role(const AccessibleNode& node);
+    [[nodiscard]] std::string Name(const AccessibleNode& node);
+    [[nodiscard]] std::string Description(const AccessibleNode& node);
+    [[nodiscard]] bool Has(const AccessibleNode& node, AccessibleState state);
+
+    // The object itself and every descendant, parents before children, for which take holds;
+    // descending stops below objects for which descend is false.
+    [[nodiscard]] std::vector<AccessibleNode> Find(const AccessibleNode& root,
+                                                   const std::function<bool(const AccessibleNode&)>& take,
+                                                   const std::function<bool(const AccessibleNode&)>& descend);
+    // The first object below root (depth first) with this role and name; nothing when none.
+    [[nodiscard]] std::optional<AccessibleNode> FindNamed(const AccessibleNode& root, const std::string& role,
+                                                          const std::string& name);
+
+    // The names of the actions the object offers, and doing one; false when it has no such
+    // action or the program refused it.
+    [[nodiscard]] std::vector<std::string> Actions(const AccessibleNode& node);
+    bool DoAction(const AccessibleNode& node, const std::string& action);
+
+    [[nodiscard]] double Value(const AccessibleNode& node);
+    void SetValue(const AccessibleNode& node, double value);
+    [[nodiscard]] std::string Text(const AccessibleNode& node);
+    bool SetText(const AccessibleNode& node, const std::string& text);
+
+private:
+    std::unique_ptr<sdbus::IConnection> bus_;
+};
+
+}  // namespace orvex::test

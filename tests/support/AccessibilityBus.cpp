@@ -3,6 +3,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace orvex::test {
@@ -20,12 +21,17 @@ using Reference = sdbus::Struct<std::string, sdbus::ObjectPath>;
 
 AccessibleNode NodeOf(const Reference& reference) { return {reference.get<0>(), reference.get<1>()}; }
 
-// The bus that the session bus's launcher runs for accessibility.
-std::string AccessibilityBusAddress() {
+// The bus that the session bus's launcher runs for accessibility (asked once: it stays).
+std::string AskAccessibilityBusAddress() {
     const std::unique_ptr<sdbus::IConnection> session = sdbus::createSessionBusConnection();
     const std::unique_ptr<sdbus::IProxy> launcher = sdbus::createProxy(*session, "org.a11y.Bus", "/org/a11y/bus");
     std::string address;
     launcher->callMethod("GetAddress").onInterface("org.a11y.Bus").storeResultsTo(address);
+    return address;
+}
+
+const std::string& AccessibilityBusAddress() {
+    static const std::string address = AskAccessibilityBusAddress();
     return address;
 }
 
@@ -93,32 +99,12 @@ bool AccessibilityBusClient::Has(const AccessibleNode& node, AccessibleState sta
     return bit / 32 < words.size() && (words[bit / 32] >> (bit % 32) & 1U) != 0;
 }
 
-std::vector<AccessibleNode> AccessibilityBusClient::Find(const AccessibleNode& root,
-                                                         const std::function<bool(const AccessibleNode&)>& take,
-                                                         const std::function<bool(const AccessibleNode&)>& descend) {
-    std::vector<AccessibleNode> found;
-    if (take(root)) {
-        found.push_back(root);
-    }
-    if (descend(root)) {
-        for (const AccessibleNode& child : Children(root)) {
-            std::ranges::move(Find(child, take, descend), std::back_inserter(found));
-        }
-    }
-    return found;
-}
-
-std::optional<AccessibleNode> AccessibilityBusClient::FindNamed(const AccessibleNode& root, const std::string& role,
-                                                                const std::string& name) {
-    if (Role(root) == role && Name(root) == name) {
-        return root;
-    }
+std::vector<AccessibilityBusClient::Entry> AccessibilityBusClient::Tree(const AccessibleNode& root) {
+    std::vector<Entry> tree{{root, Role(root), Name(root)}};
     for (const AccessibleNode& child : Children(root)) {
-        if (std::optional<AccessibleNode> found = FindNamed(child, role, name)) {
-            return found;
-        }
+        std::ranges::move(Tree(child), std::back_inserter(tree));
     }
-    return std::nullopt;
+    return tree;
 }
 
 std::vector<std::string> AccessibilityBusClient::Actions(const AccessibleNode& node) {

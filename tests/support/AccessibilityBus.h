@@ -11,7 +11,6 @@
 #include <sdbus-c++/IConnection.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -61,14 +60,13 @@ public:
     [[nodiscard]] std::string Description(const AccessibleNode& node);
     [[nodiscard]] bool Has(const AccessibleNode& node, AccessibleState state);
 
-    // The object itself and every descendant, parents before children, for which take holds;
-    // descending stops below objects for which descend is false.
-    [[nodiscard]] std::vector<AccessibleNode> Find(const AccessibleNode& root,
-                                                   const std::function<bool(const AccessibleNode&)>& take,
-                                                   const std::function<bool(const AccessibleNode&)>& descend);
-    // The first object below root (depth first) with this role and name; nothing when none.
-    [[nodiscard]] std::optional<AccessibleNode> FindNamed(const AccessibleNode& root, const std::string& role,
-                                                          const std::string& name);
+    // The object and every descendant, parents before children, with their roles and names.
+    struct Entry {
+        AccessibleNode node;
+        std::string role;
+        std::string name;
+    };
+    [[nodiscard]] std::vector<Entry> Tree(const AccessibleNode& root);
 
     // The names of the actions the object offers, and doing one; false when it has no such
     // action or the program refused it.

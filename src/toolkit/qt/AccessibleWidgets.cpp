@@ -4,6 +4,10 @@
 #include <QAccessible>
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QList>
+#include <QMenu>
+#include <QVariant>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -157,6 +161,48 @@ public:
     }
 };
 
+constexpr const char* kMenuOwner = "orvexMenuOwner";
+
+// A window of the program, a dialog when another window owns it, named by its title; its open
+// popup menus are parts of it after its widgets.
+class WindowAccessible final : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(WindowWidget& window)
+        : QAccessibleWidget(&window, window.windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window) {}
+
+    [[nodiscard]] int childCount() const override {
+        return QAccessibleWidget::childCount() + static_cast<int>(OpenMenus().size());
+    }
+    [[nodiscard]] QAccessibleInterface* child(int index) const override {
+        const int widgets = QAccessibleWidget::childCount();
+        if (index < widgets) {
+            return QAccessibleWidget::child(index);
+        }
+        const QList<QMenu*> menus = OpenMenus();
+        return index - widgets < menus.size() ? QAccessible::queryAccessibleInterface(menus[index - widgets]) : nullptr;
+    }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
+        const int index = QAccessibleWidget::indexOfChild(child);
+        if (index >= 0 || child == nullptr) {
+            return index;
+        }
+        const auto menu = OpenMenus().indexOf(qobject_cast<QMenu*>(child->object()));
+        return menu < 0 ? -1 : QAccessibleWidget::childCount() + static_cast<int>(menu);
+    }
+
+private:
+    [[nodiscard]] QList<QMenu*> OpenMenus() const {
+        QList<QMenu*> menus;
+        for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+            auto* menu = qobject_cast<QMenu*>(topLevel);
+            if (menu != nullptr && menu->isVisible() && menu->property(kMenuOwner).value<QObject*>() == widget()) {
+                menus.append(menu);
+            }
+        }
+        return menus;
+    }
+};
+
 QAccessibleInterface* ToggleOf(QWidget& widget, QAccessible::Role role) {
     return new ToggleAccessible(static_cast<QAbstractButton&>(widget), role);
 }
@@ -167,7 +213,7 @@ QAccessibleInterface* AccessibleOf(const QString& /*className*/, QObject* object
         return nullptr;
     }
     if (auto* window = dynamic_cast<WindowWidget*>(widget)) {
-        return new QAccessibleWidget(window, window->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window);
+        return new WindowAccessible(*window);
     }
     const QString kind = widget->property("orvexKind").toString();
     if (kind == QLatin1String("Option")) {
@@ -195,5 +241,7 @@ QAccessibleInterface* AccessibleOf(const QString& /*className*/, QObject* object
 }  // namespace
 
 void InstallAccessibleWidgets() { QAccessible::installFactory(AccessibleOf); }
+
+void SetMenuOwner(QMenu& menu, QWidget* owner) { menu.setProperty(kMenuOwner, QVariant::fromValue<QObject*>(owner)); }
 
 }  // namespace orvex::toolkit::qt

@@ -132,7 +132,8 @@ void QtFrontEnd::MenuChanged(MenuWindow& menu) {
     } else if (const auto found = menus_.find(&menu); found != menus_.end()) {
         found->second->Move();
     } else {
-        menus_.emplace(&menu, std::make_unique<MenuView>(menu, programChange_));
+        const WindowView* owner = ViewOf(menu.Owner());
+        menus_.emplace(&menu, std::make_unique<MenuView>(menu, programChange_, owner != nullptr ? &owner->TopLevel() : nullptr));
     }
 }
 

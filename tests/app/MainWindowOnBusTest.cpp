@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -22,6 +21,7 @@
 #include "support/QtApplication.h"
 #include "support/ScopedEnvironment.h"
 #include "support/VirtualXServer.h"
+#include "toolkit/TrayIcon.h"
 
 namespace orvex::app {
 namespace {
@@ -209,7 +209,6 @@ TEST_F(MainWindowOnBusTest, ActionsOverTheBusGoTheWayOfClicksAndTheBusShowsWhatT
 TEST_F(MainWindowOnBusTest, TheButtonMenuIsAMenuThatMarksTheCurrentFunction) {
     ASSERT_TRUE(Act(Node("push button", "Button 4: Rapid Fire"), "Press"));
     const std::vector<Entry> tree = TreeShowing("menu item", "Rapid Fire");
-    for (const Entry& e : tree) if (e.role.find("menu") != std::string::npos) std::cout << e.role << " '" << e.name << "'\n";
     const std::optional<AccessibleNode> current = Lookup(tree, "menu item", "Rapid Fire");
     ASSERT_TRUE(current);
     EXPECT_TRUE(Has(*current, AccessibleState::Checked));
@@ -220,6 +219,11 @@ TEST_F(MainWindowOnBusTest, TheButtonMenuIsAMenuThatMarksTheCurrentFunction) {
     ASSERT_TRUE(Act(*mute, "Press"));
     ASSERT_TRUE(WaitUntil([&] { return window_->Page().CurrentProfile()->buttons[3].assignment == 71; }));
     Node("push button", "Button 4: Mute");
+
+    // The tray icon's menu, as a right click on the icon opens it.
+    window_->Handle()->PostMessage(toolkit::kTrayMessage, 0, toolkit::kRightButtonUp);
+    const std::vector<Entry> tray = TreeShowing("menu item", "Exit");
+    EXPECT_TRUE(Lookup(tray, "menu item", "Open Settings"));
 }
 
 // The name dialog runs modally: the test goes on inside its loop.

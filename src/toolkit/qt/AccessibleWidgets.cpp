@@ -163,12 +163,17 @@ public:
 
 constexpr const char* kMenuOwner = "orvexMenuOwner";
 
-// A window of the program, a dialog when another window owns it, named by its title; its open
-// popup menus are parts of it after its widgets.
+// A window of the program, named by its title: a dialog when another window owns it and it
+// takes the keyboard (an indicator such as the DPI popup does not). Its open popup menus are
+// parts of it after its widgets.
 class WindowAccessible final : public QAccessibleWidget {
 public:
-    explicit WindowAccessible(WindowWidget& window)
-        : QAccessibleWidget(&window, window.windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window) {}
+    explicit WindowAccessible(WindowWidget& window) : QAccessibleWidget(&window, QAccessible::Window) {}
+
+    [[nodiscard]] QAccessible::Role role() const override {
+        const bool dialog = widget()->parentWidget() != nullptr && !widget()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+        return dialog ? QAccessible::Dialog : QAccessible::Window;
+    }
 
     [[nodiscard]] int childCount() const override {
         return QAccessibleWidget::childCount() + static_cast<int>(OpenMenus().size());

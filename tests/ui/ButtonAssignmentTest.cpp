@@ -532,6 +532,28 @@ TEST_F(ButtonAssignmentTest, TheMenuOpensBesideItsButtonAndReplacesTheOpenOne) {
     EXPECT_EQ(screen_.OpenMenu(), page_.AssignMenu());
 }
 
+// The item of the button's function is checked; a kind the menu does not offer checks none.
+TEST_F(ButtonAssignmentTest, TheMenuMarksTheButtonsCurrentFunction) {
+    const auto checkedItems = [&] {
+        std::vector<std::string> checked;
+        const auto collect = [&](const auto& self, const std::vector<toolkit::MenuItem>& items) -> void {
+            for (const toolkit::MenuItem& item : items) {
+                if (item.checked.value_or(false)) {
+                    checked.push_back(item.name);
+                }
+                self(self, item.children);
+            }
+        };
+        collect(collect, page_.AssignMenu()->Items());
+        return checked;
+    };
+    user_.Click(window_, "ms_1_btn_key_4");
+    EXPECT_EQ(checkedItems(), std::vector<std::string>{"ms_1_fire_button"});
+    Button(4).assignment = 39;
+    user_.Click(window_, "ms_1_btn_key_5");
+    EXPECT_EQ(checkedItems(), std::vector<std::string>{});
+}
+
 // Near the bottom of the screen the menu moves up to end 25 pixels below the button's top.
 TEST_F(ButtonAssignmentTest, AMenuThatWouldLeaveTheScreenMovesUp) {
     const toolkit::Rect button = window_.FindControl("ms_1_btn_key_1")->GetRect();

@@ -1,19 +1,18 @@
 // The program's window as a screen reader meets it: on an X server of the tests' own, with the
 // accessibility bus of a private session bus, read and worked through that bus alone.
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <memory>
-#include <vector>
-#include <future>
 #include <QComboBox>
 #include <QTest>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "MainWindowQtFixture.h"
 #include "support/AccessibilityBus.h"

@@ -12,7 +12,6 @@ namespace {
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 constexpr const char* kAction = "org.a11y.atspi.Action";
 constexpr const char* kValue = "org.a11y.atspi.Value";
-constexpr const char* kText = "org.a11y.atspi.Text";
 constexpr const char* kEditableText = "org.a11y.atspi.EditableText";
 // The desktop: its children are the programs that registered.
 const AccessibleNode kDesktop{"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"};
@@ -87,10 +86,6 @@ std::string AccessibilityBusClient::Name(const AccessibleNode& node) {
     return Property<std::string>(*bus_, node, kAccessible, "Name");
 }
 
-std::string AccessibilityBusClient::Description(const AccessibleNode& node) {
-    return Property<std::string>(*bus_, node, kAccessible, "Description");
-}
-
 // The states come as a bit set in two 32-bit words.
 bool AccessibilityBusClient::Has(const AccessibleNode& node, AccessibleState state) {
     std::vector<std::uint32_t> words;
@@ -132,22 +127,8 @@ bool AccessibilityBusClient::DoAction(const AccessibleNode& node, const std::str
     return done;
 }
 
-double AccessibilityBusClient::Value(const AccessibleNode& node) {
-    return Property<double>(*bus_, node, kValue, "CurrentValue");
-}
-
 void AccessibilityBusClient::SetValue(const AccessibleNode& node, double value) {
     ProxyOf(*bus_, node)->setProperty("CurrentValue").onInterface(kValue).toValue(value);
-}
-
-std::string AccessibilityBusClient::Text(const AccessibleNode& node) {
-    std::string text;
-    ProxyOf(*bus_, node)
-        ->callMethod("GetText")
-        .onInterface(kText)
-        .withArguments(std::int32_t{0}, std::int32_t{-1})
-        .storeResultsTo(text);
-    return text;
 }
 
 bool AccessibilityBusClient::SetText(const AccessibleNode& node, const std::string& text) {

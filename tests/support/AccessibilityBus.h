@@ -30,14 +30,9 @@ struct AccessibleNode {
 enum class AccessibleState : std::uint32_t {
     Checked = 4,
     Collapsed = 5,
-    Enabled = 8,
     Expandable = 9,
     Expanded = 10,
-    Focused = 12,
-    Modal = 16,
-    Selectable = 22,
     Selected = 23,
-    Showing = 25,
 };
 
 class AccessibilityBusClient {
@@ -57,7 +52,6 @@ public:
     // The role as the bus words it: "push button", "radio button", "dialog", "menu item", ...
     [[nodiscard]] std::string Role(const AccessibleNode& node);
     [[nodiscard]] std::string Name(const AccessibleNode& node);
-    [[nodiscard]] std::string Description(const AccessibleNode& node);
     [[nodiscard]] bool Has(const AccessibleNode& node, AccessibleState state);
 
     // The object and every descendant, parents before children, with their roles and names.
@@ -73,9 +67,9 @@ public:
     [[nodiscard]] std::vector<std::string> Actions(const AccessibleNode& node);
     bool DoAction(const AccessibleNode& node, const std::string& action);
 
-    [[nodiscard]] double Value(const AccessibleNode& node);
+    // Sets a value (a slider's) or a text (an edit's) as assistive technology does; SetText is
+    // false when the program refused it.
     void SetValue(const AccessibleNode& node, double value);
-    [[nodiscard]] std::string Text(const AccessibleNode& node);
     bool SetText(const AccessibleNode& node, const std::string& text);
 
 private:

@@ -59,9 +59,14 @@ public:
 
     [[nodiscard]] bool IsChecked() const { return checked_; }
     void SetChecked(bool checked);
+    // Whether the check box opens (checked) and closes a part of the window, such as a section
+    // of settings: assistive technology then hears it as expanded or collapsed.
+    [[nodiscard]] bool Expands() const { return expands_; }
+    void SetExpands(bool expands) { expands_ = expands; }
 
 private:
     bool checked_ = false;
+    bool expands_ = false;
 };
 
 // A selection inside an edit's text, in characters; start == end is the caret alone.

@@ -45,8 +45,12 @@ void ReadOption(Control& control, AttributeReader& reader) {
 }
 
 void ReadCheckBox(Control& control, AttributeReader& reader) {
+    auto& checkBox = static_cast<CheckBox&>(control);
     if (const std::optional<bool> checked = reader.Bool("checked")) {
-        static_cast<CheckBox&>(control).SetChecked(*checked);
+        checkBox.SetChecked(*checked);
+    }
+    if (const std::optional<bool> expands = reader.Bool("expands")) {
+        checkBox.SetExpands(*expands);
     }
 }
 

@@ -22,8 +22,9 @@
 //   name         the name the program looks the control up by
 //   text         plain text;  textkey  a language key (the resource-text flag on); not both
 //   tooltip      plain text
-//   accessiblekey  a language key: the name assistive technology gives the control (default:
-//                what it shows)
+//   accessiblekey  a language key: the name assistive technology gives the control, where "%s"
+//                stands for what the control shows (default: what it shows; a control showing no
+//                text but a background colour shows that colour)
 //   hintkey      a language key: a hint on how to work the control (its tooltip, unless it has
 //                one of its own, and its description for assistive technology)
 //   visible, enabled          true | false (default true)
@@ -36,7 +37,8 @@
 //   virtualwnd   the virtual window the notifications of this control and its descendants name
 // Further attributes by kind:
 //   containers   inset "l,t,r,b"; TabLayout also selected (page index, -1 none; default 0)
-//   Option       group, selected;   CheckBox  checked
+//   Option       group, selected;   CheckBox  checked, expands (true: it opens and closes a part
+//                of the window, default false)
 //   Slider, Progress               min, max, value
 //   Edit, RichEdit                 maxchars (most characters the user can type)
 //   ColorPalette                   color

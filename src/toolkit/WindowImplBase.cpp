@@ -204,6 +204,8 @@ void WindowImplBase::SetTitle(std::string title) {
     Changed(WindowChange::Title);
 }
 
+void WindowImplBase::SetTitleKey(std::string_view key) { SetTitle(GetToolkit().GetResources().Text(key)); }
+
 void WindowImplBase::SetIcon(std::string icon) {
     icon_ = std::move(icon);
     Changed(WindowChange::Icon);

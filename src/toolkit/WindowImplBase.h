@@ -111,8 +111,11 @@ public:
     [[nodiscard]] bool IsInSight() const { return visible_ && !minimized_; }
     void BringToFront();
 
+    // What the desktop and assistive technology call the window.
     [[nodiscard]] const std::string& Title() const { return title_; }
     void SetTitle(std::string title);
+    // The title as the text of a language key in the current language.
+    void SetTitleKey(std::string_view key);
     // A picture file of the resource folder.
     [[nodiscard]] const std::string& Icon() const { return icon_; }
     void SetIcon(std::string icon);

@@ -75,4 +75,9 @@ std::uint8_t KindOfMenuItem(std::string_view itemName) {
     return found == kItems.end() ? kKindLeftClick : found->kind;
 }
 
+std::optional<std::string_view> MenuItemOfKind(std::uint8_t kind) {
+    const auto found = std::ranges::find(kItems, kind, &AssignMenuItem::kind);
+    return found == kItems.end() ? std::nullopt : std::optional(found->name);
+}
+
 }  // namespace orvex::ui

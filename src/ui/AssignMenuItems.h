@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -22,5 +23,8 @@ std::span<const AssignMenuItem> AssignMenuItems();
 // The kind a menu item chooses, its name compared ignoring letter case; any other name chooses
 // the left click.
 std::uint8_t KindOfMenuItem(std::string_view itemName);
+
+// The item that chooses kind; nothing for a kind the menu does not offer.
+std::optional<std::string_view> MenuItemOfKind(std::uint8_t kind);
 
 }  // namespace orvex::ui

@@ -1,5 +1,7 @@
 #include "ui/ButtonAssignment.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "toolkit/Toolkit.h"
@@ -42,13 +44,24 @@ void ButtonAssignment::OpenMenu(std::size_t keyButton) {
     const toolkit::Rect buttonRect = button->GetRect();
     const int buttonTop = windowRect.top + buttonRect.top;
     menu_ = std::make_unique<toolkit::MenuWindow>(window_);
-    if (!menu_->Open(kMenuSkin, {windowRect.left + buttonRect.right, buttonTop})) {
+    if (!menu_->Open(kMenuSkin, {windowRect.left + buttonRect.right, buttonTop}, CurrentFunctionMarked(keyButton))) {
         return;
     }
     const int menuHeight = menu_->GetRect().Height();
     if (buttonTop + menuHeight >= window_.GetToolkit().GetFrontEnd().PrimaryScreen().Height()) {
         menu_->MoveTo({menu_->Position().x, buttonTop + kRaisedMenuEnd - menuHeight});
     }
+}
+
+// The item of the button's current function shows a check mark.
+toolkit::MenuItemStates ButtonAssignment::CurrentFunctionMarked(std::size_t keyButton) const {
+    const ProfileRecord* current = session_.Lock().Current();
+    const std::optional<std::string_view> item =
+        current != nullptr ? MenuItemOfKind(current->buttons[keyButton].assignment) : std::nullopt;
+    if (!item) {
+        return {};
+    }
+    return {{std::string(*item), {.checked = true}}};
 }
 
 void ButtonAssignment::OnMenuCommand(std::string_view itemName) {

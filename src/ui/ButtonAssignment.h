@@ -44,6 +44,7 @@ public:
     [[nodiscard]] toolkit::MenuWindow* Menu() const { return menu_.get(); }
 
 private:
+    [[nodiscard]] toolkit::MenuItemStates CurrentFunctionMarked(std::size_t keyButton) const;
     void ChooseShortcut(std::size_t button);
     void ChooseMacro(std::size_t button);
     // The button changed: its label follows and an apply is requested.

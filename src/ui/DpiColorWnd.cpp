@@ -43,6 +43,7 @@ int TypedNumber(std::string_view text) {
 }  // namespace
 
 void CDpiColorWnd::InitWindow() {
+    SetTitleKey("colour_picker_title_text");
     MoveWindow(toolkit::Rect::At(position_, kSize));
     confirm_ = FindControl<toolkit::Button>("confirm_btn");
     cancel_ = FindControl<toolkit::Button>("cancel_btn");

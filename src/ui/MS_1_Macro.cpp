@@ -73,6 +73,7 @@ CMS_1_Macro::CMS_1_Macro(storage::MacroLibrary& macros, const MacroFiles& files,
       recorder_(clock, keyboardLayout) {}
 
 void CMS_1_Macro::InitWindow() {
+    SetTitleKey("macro_editor_text");
     macroList_ = FindControl<toolkit::List>("ms_1_macro_list");
     nameEdit_ = FindControl<toolkit::Edit>("ms_1_macro_name_edit");
     actionList_ = FindControl<toolkit::List>("ms_1_macro_action_list");

@@ -12,6 +12,7 @@ CMS_1_ProfileName::CMS_1_ProfileName(std::string titleKey, const storage::Profil
     : titleKey_(std::move(titleKey)), profiles_(profiles) {}
 
 void CMS_1_ProfileName::InitWindow() {
+    SetTitleKey(titleKey_);
     ok_ = FindControl<toolkit::Button>("btn_ok");
     cancel_ = FindControl<toolkit::Button>("btn_cancel");
     exit_ = FindControl<toolkit::Button>("btn_exit");

@@ -20,6 +20,7 @@ CMS_1_SelectMacro::CMS_1_SelectMacro(const storage::MacroLibrary& macros, int se
     : macros_(macros), selected_(selected), playback_(playback) {}
 
 void CMS_1_SelectMacro::InitWindow() {
+    SetTitleKey("select_macro_title_text");
     list_ = FindControl<toolkit::List>("list_macro");
     loopRow_ = FindControl("hor_loop_time");
     loopField_ = FindControl<toolkit::Edit>("edit_loop_time");

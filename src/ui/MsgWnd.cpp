@@ -21,6 +21,7 @@ CMsgWnd::CMsgWnd(std::string titleKey, std::string text, TextKind textKind)
     : titleKey_(std::move(titleKey)), text_(std::move(text)), textKind_(textKind) {}
 
 void CMsgWnd::InitWindow() {
+    SetTitleKey(titleKey_);
     ok_ = FindControl<toolkit::Button>("btn_ok");
     cancel_ = FindControl<toolkit::Button>("btn_cancel");
     ShowText(*this, "warning_title", titleKey_, true);

@@ -27,6 +27,7 @@ std::uint8_t CShortcutWnd::Modifiers() const {
 }
 
 void CShortcutWnd::InitWindow() {
+    SetTitleKey("shortcut_title_text");
     for (std::size_t flag = 0; flag < kModifierCount; ++flag) {
         modifierBoxes_[flag] = FindControl<toolkit::CheckBox>("check_flag_" + std::to_string(flag + 1));
         if (modifierBoxes_[flag] != nullptr) {

@@ -308,7 +308,7 @@ TEST_F(MainWindowQtTest, ScreenReadersFindANameOnEveryControl) {
     };
     EXPECT_EQ(nameOf("ms_1_slider_dpi_3"), "DPI stage 3");
     EXPECT_EQ(nameOf("ms_1_edit_dpi_3"), "DPI stage 3");
-    EXPECT_EQ(nameOf("ms_1_btn_dpi_color_3"), "Colour of DPI stage 3");
+    EXPECT_EQ(nameOf("ms_1_btn_dpi_color_3"), "Colour of DPI stage 3: Blue (#0000FF)");
     EXPECT_EQ(nameOf("min_btn"), "Minimise");
     EXPECT_EQ(nameOf("ms_1_wired"), "Connected by cable");
     EXPECT_EQ(nameOf("ms_1_progress_power"), "Battery");

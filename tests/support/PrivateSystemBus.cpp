@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -17,11 +19,12 @@ namespace orvex::test {
 namespace {
 
 // A bus for the current user alone: the socket lies in a folder only that user can enter.
-std::string BusConfiguration(const std::filesystem::path& socket) {
+// extra: what the bus's type adds to the configuration.
+std::string BusConfiguration(const std::filesystem::path& socket, const std::string& extra) {
     return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>system</type>
+  )" + extra + R"(
   <listen>unix:path=)" + socket.string() + R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
@@ -43,11 +46,16 @@ std::string ReadLine(std::FILE* output) {
     return line;
 }
 
-}  // namespace
+struct StartedDaemon {
+    std::string address;
+    pid_t pid;
+};
 
-PrivateSystemBus::PrivateSystemBus() {
-    const std::filesystem::path config = folder_ / "bus.conf";
-    std::ofstream(config) << BusConfiguration(folder_ / "system_bus_socket");
+// Starts dbus-daemon on the configuration in folder/bus.conf for a bus whose socket is
+// folder/bus_socket, and returns once it listens.
+StartedDaemon StartDaemon(const std::filesystem::path& folder, const std::string& extraConfiguration) {
+    const std::filesystem::path config = folder / "bus.conf";
+    std::ofstream(config) << BusConfiguration(folder / "bus_socket", extraConfiguration);
 
     int output[2];
     if (::pipe2(output, O_CLOEXEC) != 0) {
@@ -74,17 +82,32 @@ PrivateSystemBus::PrivateSystemBus() {
     // The daemon prints its address and process id once it listens; the process started here
     // ends as soon as the daemon runs in the background.
     std::FILE* printed = ::fdopen(output[0], "r");
-    address_ = ReadLine(printed);
+    std::string address = ReadLine(printed);
     const std::string pid = ReadLine(printed);
     std::fclose(printed);
     ::waitpid(starter, nullptr, 0);
-    if (address_.empty() || pid.empty()) {
+    if (address.empty() || pid.empty()) {
         throw std::runtime_error("dbus-daemon did not start");
     }
-    daemon_ = static_cast<pid_t>(std::stol(pid));
+    return {std::move(address), static_cast<pid_t>(std::stol(pid))};
+}
+
+}  // namespace
+
+PrivateSystemBus::PrivateSystemBus() {
+    StartedDaemon daemon = StartDaemon(folder_.path(), "<type>system</type>");
+    address_ = std::move(daemon.address);
+    daemon_ = daemon.pid;
     systemBusAddress_.emplace("DBUS_SYSTEM_BUS_ADDRESS", address_);
 }
 
 PrivateSystemBus::~PrivateSystemBus() { ::kill(daemon_, SIGTERM); }
+
+// The services the bus starts inherit the environment: the address is set before the daemon.
+PrivateSessionBus::PrivateSessionBus()
+    : sessionBusAddress_(std::in_place, "DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder_ / "bus_socket").string()),
+      daemon_(StartDaemon(folder_.path(), "<type>session</type><standard_session_servicedirs/>").pid) {}
+
+PrivateSessionBus::~PrivateSessionBus() { ::kill(daemon_, SIGTERM); }
 
 }  // namespace orvex::test

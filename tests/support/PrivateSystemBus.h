@@ -31,4 +31,24 @@ private:
     std::optional<ScopedEnvironmentVariable> systemBusAddress_;
 };
 
+// The same for the session bus, named by DBUS_SESSION_BUS_ADDRESS while the object lives: the
+// services the system installs for session buses (such as the accessibility bus launcher) are
+// started on it when a program first calls them, and see it as their session bus. The session's
+// runtime and cache folders (XDG_RUNTIME_DIR, XDG_CACHE_HOME), where such services put their
+// sockets, are a folder of its own, so that sessions of tests running at once never meet.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+private:
+    TempDir folder_;
+    ScopedEnvironmentVariable runtimeFolder_{"XDG_RUNTIME_DIR", folder_.path().string()};
+    ScopedEnvironmentVariable cacheFolder_{"XDG_CACHE_HOME", folder_.path().string()};
+    std::optional<ScopedEnvironmentVariable> sessionBusAddress_;
+    pid_t daemon_ = -1;
+};
+
 }  // namespace orvex::test

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "device/model/ProfileRecord.h"
@@ -18,6 +22,7 @@
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/MenuWindow.h"
+#include "toolkit/ResourceManager.h"
 #include "ui/AssignMenuItems.h"
 #include "ui/HostedPageTest.h"
 #include "ui/MS_1_Page.h"
@@ -121,6 +126,124 @@ TEST_F(ButtonAssignmentTest, AnItemChosenFromTheMenuReachesItsButtonEvenWhenNoth
     EXPECT_EQ(Label(7), "Mute");
     EXPECT_EQ(ApplyRequests(), 2);
 }
+
+// The menu's functions as written down for the mouse: the item that chooses each (none for the
+// kinds only a stored or imported profile carries) and the language key of the button's label
+// (none for the key combination and the macro, whose labels are composed).
+struct FunctionRow {
+    std::string_view item;
+    std::uint8_t kind;
+    std::string_view labelKey;
+};
+
+constexpr std::array<FunctionRow, 57> kFunctionRows{{
+    {"ms_1_button_off", 0, "button_off_text"},
+    {"ms_1_click", 1, "left_click_text"},
+    {"ms_1_menu", 2, "right_click_text"},
+    {"ms_1_scroll", 3, "wheel_click_text"},
+    {"ms_1_forward", 4, "forward_text"},
+    {"ms_1_backward", 5, "backward_text"},
+    {"ms_1_dpi_cycle", 6, "dpi_cycle_text"},
+    {"ms_1_dpi_up", 7, "dpi_up_text"},
+    {"ms_1_dpi_down", 8, "dpi_down_text"},
+    {"ms_1_double_click", 9, "double_click_text"},
+    {"ms_1_fire_button", 10, "fire_button_text"},
+    {"ms_1_scroll_up", 11, "scroll_up_text"},
+    {"ms_1_scroll_down", 12, "scroll_down_text"},
+    {"ms_1_titl_left", 13, "titl_left_text"},
+    {"ms_1_titl_right", 14, "titl_right_text"},
+    {"ms_1_shortcut", 16, ""},
+    {"ms_1_select_macro", 17, ""},
+    {"ms_1_easy_aim", 22, "easy_aim_text"},
+    {"ms_1_led_loop", 23, "led_loop_text"},
+    {"ms_1_cut", 32, "cut_text"},
+    {"ms_1_copy", 33, "copy_text"},
+    {"ms_1_paste", 34, "paste_text"},
+    {"ms_1_open", 35, "open_text"},
+    {"ms_1_save", 36, "save_text"},
+    {"ms_1_find", 37, "find_text"},
+    {"ms_1_redo", 38, "redo_text"},
+    {"", 39, "undo_text"},
+    {"ms_1_select_all", 40, "select_all_text"},
+    {"ms_1_print", 41, "print_text"},
+    {"ms_1_close_window", 42, "close_window_text"},
+    {"ms_1_swap_windows", 43, "swap_windows_text"},
+    {"ms_1_show_desktop", 44, "show_desktop_text"},
+    {"ms_1_run_command", 45, "run_command_text"},
+    {"ms_1_lock_pc", 46, "lock_pc_text"},
+    {"ms_1_screen_capture", 50, "screen_capture_text"},
+    {"", 51, "task_view_text"},
+    {"", 54, "profile_cycle_text"},
+    {"", 55, "profile_up_text"},
+    {"", 56, "profile_down_text"},
+    {"ms_1_media_player", 64, "media_player_text"},
+    {"ms_1_play_pause", 65, "play_pause_text"},
+    {"ms_1_media_stop", 66, "media_stop_text"},
+    {"ms_1_pre_track", 67, "previous_track_text"},
+    {"ms_1_next_track", 68, "next_track_text"},
+    {"ms_1_volume_up", 69, "volume_up_text"},
+    {"ms_1_volume_down", 70, "volume_down_text"},
+    {"ms_1_mute", 71, "mute_text"},
+    {"ms_1_browser_home", 80, "browser_home_text"},
+    {"ms_1_browser_favorites", 81, "browser_favorites_text"},
+    {"ms_1_browser_forward", 82, "browser_forward_text"},
+    {"ms_1_browser_backward", 83, "browser_backward_text"},
+    {"ms_1_browser_stop", 84, "browser_stop_text"},
+    {"ms_1_browser_refresh", 85, "browser_refresh_text"},
+    {"ms_1_browser_search", 86, "browser_search_text"},
+    {"ms_1_email", 87, "email_text"},
+    {"ms_1_calculator", 88, "calculator_text"},
+    {"ms_1_my_computer", 89, "my_computer_text"},
+}};
+
+TEST(AssignMenuTableTest, EachItemChoosesItsKindAndNoOtherItemIsKnown) {
+    std::set<std::pair<std::string, int>> written;
+    for (const FunctionRow& row : kFunctionRows) {
+        if (!row.item.empty()) {
+            EXPECT_EQ(int{KindOfMenuItem(row.item)}, int{row.kind}) << row.item;
+            written.emplace(row.item, row.kind);
+        }
+    }
+    std::set<std::pair<std::string, int>> known;
+    for (const AssignMenuItem& item : AssignMenuItems()) {
+        known.emplace(item.name, item.kind);
+    }
+    EXPECT_EQ(known, written);
+}
+
+class LabelLanguageTest : public ButtonAssignmentTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string LabelOfKind(std::uint8_t kind) {
+        Button(1).assignment = kind;
+        page_.RefreshPage();
+        return Label(2);
+    }
+};
+
+// Every kind with a label key shows that key's text of the language; every kind the table lacks
+// shows nothing.
+TEST_P(LabelLanguageTest, EachKindShowsTheTextOfItsLabelKey) {
+    ASSERT_TRUE(toolkit_.LoadLanguage(GetParam()));
+    const toolkit::ResourceManager& texts = toolkit_.GetResources();
+    std::set<int> listed;
+    for (const FunctionRow& row : kFunctionRows) {
+        listed.insert(row.kind);
+        if (row.labelKey.empty()) {
+            continue;
+        }
+        const std::string text = texts.Text(row.labelKey);
+        EXPECT_FALSE(text.empty()) << row.labelKey;
+        EXPECT_NE(text, row.labelKey);
+        EXPECT_EQ(LabelOfKind(row.kind), text) << "kind " << int{row.kind};
+    }
+    for (int kind = 0; kind <= 255; ++kind) {
+        if (!listed.contains(kind)) {
+            EXPECT_EQ(LabelOfKind(static_cast<std::uint8_t>(kind)), "") << "kind " << kind;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LabelLanguageTest, ::testing::Values("lan/EN.xml", "lan/CN.xml"));
 
 struct LeftClickCase {
     std::size_t button;
@@ -407,6 +530,28 @@ TEST_F(ButtonAssignmentTest, TheMenuOpensBesideItsButtonAndReplacesTheOpenOne) {
     ASSERT_NE(page_.AssignMenu(), nullptr);
     EXPECT_TRUE(page_.AssignMenu()->IsOpen());
     EXPECT_EQ(screen_.OpenMenu(), page_.AssignMenu());
+}
+
+// The item of the button's function is checked; a kind the menu does not offer checks none.
+TEST_F(ButtonAssignmentTest, TheMenuMarksTheButtonsCurrentFunction) {
+    const auto checkedItems = [&] {
+        std::vector<std::string> checked;
+        const auto collect = [&](const auto& self, const std::vector<toolkit::MenuItem>& items) -> void {
+            for (const toolkit::MenuItem& item : items) {
+                if (item.checked.value_or(false)) {
+                    checked.push_back(item.name);
+                }
+                self(self, item.children);
+            }
+        };
+        collect(collect, page_.AssignMenu()->Items());
+        return checked;
+    };
+    user_.Click(window_, "ms_1_btn_key_4");
+    EXPECT_EQ(checkedItems(), std::vector<std::string>{"ms_1_fire_button"});
+    Button(4).assignment = 39;
+    user_.Click(window_, "ms_1_btn_key_5");
+    EXPECT_EQ(checkedItems(), std::vector<std::string>{});
 }
 
 // Near the bottom of the screen the menu moves up to end 25 pixels below the button's top.

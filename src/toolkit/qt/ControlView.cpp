@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include "toolkit/AccessibleNames.h"
 #include "toolkit/ResourceManager.h"
 #include "toolkit/UserInput.h"
 #include "toolkit/qt/ProgramChange.h"
@@ -86,11 +87,10 @@ void ControlView::Detach() {
     widget_.deleteLater();
 }
 
-// What a screen reader calls the control (the text of its own key, else what it shows) and how it
-// describes it (the hint), and the tooltip, which may be the hint.
+// What a screen reader calls the control and how it describes it (the hint), and the tooltip,
+// which may be the hint.
 void ControlView::ShowAccessibleTexts() {
-    const std::string& key = control_->AccessibleNameKey();
-    widget_.setAccessibleName(ToQString(key.empty() ? ShownText() : control_->Host()->Resources().Text(key)));
+    widget_.setAccessibleName(ToQString(AccessibleName(*control_, control_->Host()->Resources())));
     widget_.setAccessibleDescription(HintText());
     ShowTooltip();
 }
@@ -131,8 +131,9 @@ void ControlView::ShowAppearance() {
         widget_.setProperty("orvexStyle", style);
         Repolish();
     }
-    ShowTooltip();
     ShowPainting();
+    // A colour swatch is named by its colour.
+    ShowAccessibleTexts();
 }
 
 // The control's own background colour and picture go into a style sheet of the widget alone,

@@ -104,6 +104,12 @@ public:
     ToggleView(Model& model, ModelCheckedButton<Base>& widget, WindowView& window)
         : TypedView<Model, ModelCheckedButton<Base>>(model, widget, window) {
         widget.setCheckable(true);
+        // For assistive technology (AccessibleWidgets.h).
+        if constexpr (std::is_same_v<Model, Option>) {
+            widget.setProperty("orvexGrouped", !model.Group().empty());
+        } else {
+            widget.setProperty("orvexExpands", model.Expands());
+        }
         QObject::connect(&widget, &QAbstractButton::clicked, this, [this] { this->ForwardChange(ClickControl); });
     }
 
@@ -118,7 +124,9 @@ private:
 class EditView final : public TypedView<Edit, QLineEdit> {
 public:
     EditView(Edit& edit, QLineEdit& widget, WindowView& window) : TypedView(edit, widget, window) {
-        QObject::connect(&widget, &QLineEdit::textEdited, this, [this](const QString& text) { ForwardTyping(text); });
+        // Every change of the text that is not the program's (typing, pasting, assistive
+        // technology setting it) is the user's: the program's own come with signals blocked.
+        QObject::connect(&widget, &QLineEdit::textChanged, this, [this](const QString& text) { ForwardTyping(text); });
         QObject::connect(&widget, &QLineEdit::returnPressed, this,
                          [this] { Forward([](Control& control) { UserInput::PressReturn(static_cast<Edit&>(control)); }); });
     }

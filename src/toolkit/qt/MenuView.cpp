@@ -7,13 +7,15 @@
 #include "toolkit/Toolkit.h"
 #include "toolkit/UserInput.h"
 #include "toolkit/WindowImplBase.h"
+#include "toolkit/qt/AccessibleWidgets.h"
 #include "toolkit/qt/ProgramChange.h"
 #include "toolkit/qt/QtConversions.h"
 
 namespace orvex::toolkit::qt {
 
-MenuView::MenuView(MenuWindow& menu, ProgramChange& programChange)
+MenuView::MenuView(MenuWindow& menu, ProgramChange& programChange, QWidget* owner)
     : menu_(&menu), programChange_(programChange), popup_(new QMenu) {
+    SetMenuOwner(*popup_, owner);
     popup_->setMinimumWidth(menu.GetRect().Width());
     AddItems(*popup_, menu.Items());
     // QMenu hides before it reports the chosen action: whether the menu was dismissed is known

@@ -21,7 +21,9 @@ class ProgramChange;
 
 class MenuView final : public QObject {
 public:
-    MenuView(MenuWindow& menu, ProgramChange& programChange);
+    // owner: the top-level widget of the menu's owner window, of which assistive technology
+    // sees the menu as a part (null when it has none).
+    MenuView(MenuWindow& menu, ProgramChange& programChange, QWidget* owner);
     // The menu closed or goes away: the popup is hidden now and freed by the event loop.
     ~MenuView() override;
     MenuView(const MenuView&) = delete;

@@ -10,6 +10,7 @@
 #include "toolkit/Toolkit.h"
 #include "toolkit/TrayIcon.h"
 #include "toolkit/WindowImplBase.h"
+#include "toolkit/qt/AccessibleWidgets.h"
 #include "toolkit/qt/FileDialogs.h"
 #include "toolkit/qt/MenuView.h"
 #include "toolkit/qt/QtConversions.h"
@@ -23,7 +24,10 @@ Rect ToRect(const QRect& rect) { return {rect.left(), rect.top(), rect.left() + 
 
 }  // namespace
 
-QtFrontEnd::QtFrontEnd() { QApplication::setQuitOnLastWindowClosed(false); }
+QtFrontEnd::QtFrontEnd() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallAccessibleWidgets();
+}
 
 // Frees at once what the event loop was left to free.
 QtFrontEnd::~QtFrontEnd() {
@@ -128,7 +132,8 @@ void QtFrontEnd::MenuChanged(MenuWindow& menu) {
     } else if (const auto found = menus_.find(&menu); found != menus_.end()) {
         found->second->Move();
     } else {
-        menus_.emplace(&menu, std::make_unique<MenuView>(menu, programChange_));
+        const WindowView* owner = ViewOf(menu.Owner());
+        menus_.emplace(&menu, std::make_unique<MenuView>(menu, programChange_, owner != nullptr ? &owner->TopLevel() : nullptr));
     }
 }
 

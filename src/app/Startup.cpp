@@ -4,6 +4,7 @@
 #include "app/Environment.h"
 #include "device/transport/SystemBluetooth.h"
 #include "platform/DeferredKeyboardLayout.h"
+#include "platform/DesktopAppearance.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Trace.h"
 
@@ -38,14 +39,33 @@ bool MayRunAlone(const platform::SingleInstance& instance, const platform::DataF
     return false;
 }
 
+namespace {
+
+// The running desktop's colour preference (its settings portal, else its GTK theme).
+std::optional<toolkit::ColourScheme> SystemDesktopColourScheme() {
+    switch (platform::DesktopColourPreference()) {
+        case platform::ColourPreference::Dark:
+            return toolkit::ColourScheme::Dark;
+        case platform::ColourPreference::Light:
+            return toolkit::ColourScheme::Light;
+        case platform::ColourPreference::None:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 MainWindowEnvironment SystemMainWindowEnvironment() {
-    return {GetDataDirectory(),
-            platform::RunningProgramFolders().libraries,
-            SystemLocaleEnvironment(),
-            std::make_shared<platform::DeferredKeyboardLayout>(&platform::ActiveKeyboardLayout),
-            !EnvironmentVariable("ORVEX_SIM").empty(),
-            SystemBluetooth(),
-            SystemAutostartEntry()};
+    MainWindowEnvironment environment{GetDataDirectory(),
+                                      platform::RunningProgramFolders().libraries,
+                                      SystemLocaleEnvironment(),
+                                      std::make_shared<platform::DeferredKeyboardLayout>(&platform::ActiveKeyboardLayout),
+                                      !EnvironmentVariable("ORVEX_SIM").empty(),
+                                      SystemBluetooth(),
+                                      SystemAutostartEntry()};
+    environment.desktopColourScheme = SystemDesktopColourScheme;
+    return environment;
 }
 
 std::unique_ptr<CMainWnd> OpenMainWindow(toolkit::Toolkit& toolkit, MainWindowEnvironment environment) {

@@ -105,7 +105,8 @@ private:
     void SwitchColourScheme();
     // Writes a setting on the file worker; a failure is traced, and the choice stays in effect
     // until the program ends.
-    void StoreSetting(std::string what, std::function<bool(const std::filesystem::path& dataDirectory, std::string& error)> save);
+    void StoreSetting(std::string what,
+                      std::function<bool(const std::filesystem::path& dataDirectory, std::string& error)> save);
     void OnTrayIcon(platform::LParam mouseMessage);
     void OpenTrayMenu();
     void OpenTitleBarMenu();

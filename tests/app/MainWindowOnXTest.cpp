@@ -344,21 +344,24 @@ QRect WorkArea() { return QGuiApplication::primaryScreen()->availableGeometry();
 // above the bottom panel, where its swatches and its OK take the clicks; the colour reaches the
 // profile and the mouse.
 TEST_F(MainWindowOnXTest, TheLightingColourPickerOpensInsideTheWorkAreaOfASmallScreen) {
-    ASSERT_EQ(WorkArea(), QRect(0, VirtualDesktop::kTopPanel, 1280, 800 - VirtualDesktop::kTopPanel - VirtualDesktop::kBottomPanel));
+    ASSERT_EQ(WorkArea(),
+              QRect(0, VirtualDesktop::kTopPanel, 1280, 800 - VirtualDesktop::kTopPanel - VirtualDesktop::kBottomPanel));
     ApplyEverything();
     ClickSectionHeader("ms_1_check_button", false);
     ClickSectionHeader("ms_1_check_light", true);
     PickWithKeys("ms_1_combo_light", 1);  // a steady light of one colour
     ScrollSettingsTo("ms_1_btn_light_color");
     const auto& colourButton = WidgetNamed<QPushButton>("ms_1_btn_light_color");
-    ASSERT_GT(colourButton.mapToGlobal(QPoint(0, colourButton.height())).y() + ui::CDpiColorWnd::kSize.height, WorkArea().bottom())
+    const int belowTheButton = colourButton.mapToGlobal(QPoint(0, colourButton.height())).y();
+    ASSERT_GT(belowTheButton + ui::CDpiColorWnd::kSize.height, WorkArea().bottom())
         << "placed under its button, the picker would reach below the work area";
 
     WhenModal("DpiColorWnd", [&](toolkit::WindowImplBase& picker) {
         QWidget& pickerWidget = *screen_.WidgetOf(picker);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&pickerWidget));
         const QRect shown = pickerWidget.frameGeometry();
-        ASSERT_TRUE(WorkArea().contains(shown)) << shown.x() << ", " << shown.y() << " " << shown.width() << " x " << shown.height();
+        ASSERT_TRUE(WorkArea().contains(shown))
+            << shown.x() << ", " << shown.y() << " " << shown.width() << " x " << shown.height();
         ClickOn(WidgetIn<QPushButton>(picker, "mouse_dpi_color_11"));  // red
         ASSERT_TRUE(WaitUntil([&] { return static_cast<ui::CDpiColorWnd&>(picker).Color() == 0xFFFF0000U; }));
         ClickOn(WidgetIn<QPushButton>(picker, "confirm_btn"));
@@ -407,7 +410,8 @@ TEST_F(MainWindowOnXTest, TheSkinButtonSwitchesTheLookAndKeepsTheChoice) {
 
     ClickOn(WidgetNamed<QPushButton>("skin_btn"));
     EXPECT_TRUE(WaitUntil([&] { return lightness() > 200; }));
-    EXPECT_TRUE(closeButton.styleSheet().contains(QStringLiteral("images/light/close.png"))) << closeButton.styleSheet().toStdString();
+    EXPECT_TRUE(closeButton.styleSheet().contains(QStringLiteral("images/light/close.png")))
+        << closeButton.styleSheet().toStdString();
     EXPECT_TRUE(WaitUntil([&] { return Config().find("skin=light\n") != std::string::npos; })) << Config();
 
     ClickOn(WidgetNamed<QPushButton>("skin_btn"));

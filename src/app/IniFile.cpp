@@ -210,17 +210,22 @@ int IniInteger(std::string_view value, int defaultValue) {
     return static_cast<int>(number);
 }
 
-int ReadIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                   int defaultValue) {
+std::optional<std::string> ReadIniString(const std::filesystem::path& file, std::string_view section,
+                                         std::string_view key) {
     std::string ignored;  // a missing or unreadable file is a file without the key
     const auto read = ReadSettingsText(file, ignored);
     if (!read) {
-        return defaultValue;
+        return std::nullopt;
     }
     if (read->cut) {
         platform::Trace("settings: " + TooLargeMessage(file) + "; only the lines within that size are read");
     }
-    const auto value = IniText(read->text).Value(section, key);
+    return IniText(read->text).Value(section, key);
+}
+
+int ReadIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                   int defaultValue) {
+    const std::optional<std::string> value = ReadIniString(file, section, key);
     return value ? IniInteger(*value, defaultValue) : defaultValue;
 }
 

@@ -49,6 +49,12 @@ inline constexpr std::size_t kLargestSettingsFile = 64 * 1024;
 // value counts as missing and gives defaultValue.
 int IniInteger(std::string_view value, int defaultValue);
 
+// The value of key in section of file; nothing when the file, the section or the key is
+// missing. A file larger than a settings file can be is read no further than that size (its
+// whole lines within it), and a trace says so.
+std::optional<std::string> ReadIniString(const std::filesystem::path& file, std::string_view section,
+                                         std::string_view key);
+
 // The integer value of key in section of file, or defaultValue when the file, the section or
 // the key is missing. A file larger than a settings file can be is read no further than that
 // size (its whole lines within it), and a trace says so.

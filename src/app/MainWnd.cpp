@@ -54,10 +54,13 @@ void CMainWnd::InitWindow() {
     const LanguageChoice language = StartupLanguage(environment_.dataDirectory, environment_.locale);
     languageId_ = language.languageId;
     GetToolkit().LoadLanguage(language.languageFile);
+    GetToolkit().SetColourScheme(StartupColourScheme(environment_.dataDirectory, environment_.desktopColourScheme));
     trayIcon_.Create(*this, std::string(kIcon), GetToolkit().GetResources().Text("mouse_name_text"));
 
     minButton_ = FindControl<toolkit::Button>("min_btn");
     exitButton_ = FindControl<toolkit::Button>("exit_btn");
+    skinButton_ = FindControl<toolkit::Button>("skin_btn");
+    menuButton_ = FindControl<toolkit::Button>("main_menu_btn");
     languageCombo_ = FindControl<toolkit::Combo>("combo_lan");
     deviceTabs_ = FindControl<toolkit::TabLayout>("device_tab_switch");
     noDeviceHint_ = FindControl<toolkit::Control>("no_device_hint");
@@ -86,7 +89,7 @@ void CMainWnd::Notify(const toolkit::Notification& notification) {
     }
 }
 
-// The other buttons of the title bar ("skin_btn", "main_menu_btn", "btn_website") do nothing.
+// The title bar's website button stays hidden (the skin's): the project names no website.
 void CMainWnd::OnClick(const toolkit::Notification& notification) {
     if (notification.sender == nullptr) {
         return;
@@ -95,6 +98,10 @@ void CMainWnd::OnClick(const toolkit::Notification& notification) {
         CloseToNotificationArea();
     } else if (notification.sender == minButton_) {
         Minimize();
+    } else if (notification.sender == skinButton_) {
+        SwitchColourScheme();
+    } else if (notification.sender == menuButton_) {
+        OpenTitleBarMenu();
     }
 }
 
@@ -103,12 +110,30 @@ void CMainWnd::SwitchLanguage(int languageId) {
     GetToolkit().LoadLanguage(LanguageFileOf(languageId_));
     ShowTitle();
     page_.RefreshPage();
-    page_.FileWork().jobs.Post([dataDirectory = environment_.dataDirectory, languageId] {
-        std::string error;
-        if (!SaveLanguageSetting(dataDirectory, languageId, error)) {
-            platform::Trace("language setting not saved: " + error);
-        }
+    StoreSetting("language", [languageId](const std::filesystem::path& dataDirectory, std::string& error) {
+        return SaveLanguageSetting(dataDirectory, languageId, error);
     });
+}
+
+void CMainWnd::SwitchColourScheme() {
+    using toolkit::ColourScheme;
+    const ColourScheme scheme =
+        GetToolkit().GetResources().GetColourScheme() == ColourScheme::Dark ? ColourScheme::Light : ColourScheme::Dark;
+    GetToolkit().SetColourScheme(scheme);
+    StoreSetting("colour scheme", [scheme](const std::filesystem::path& dataDirectory, std::string& error) {
+        return SaveColourSchemeSetting(dataDirectory, scheme, error);
+    });
+}
+
+void CMainWnd::StoreSetting(std::string what,
+                            std::function<bool(const std::filesystem::path& dataDirectory, std::string& error)> save) {
+    page_.FileWork().jobs.Post(
+        [dataDirectory = environment_.dataDirectory, what = std::move(what), save = std::move(save)] {
+            std::string error;
+            if (!save(dataDirectory, error)) {
+                platform::Trace(what + " setting not saved: " + error);
+            }
+        });
 }
 
 // The product's name in the current language is the window title and the tray tooltip.
@@ -221,15 +246,29 @@ void CMainWnd::OnTrayIcon(platform::LParam mouseMessage) {
     }
 }
 
-// The autostart switch is offered only where the program it starts can wait in a notification
-// area.
 void CMainWnd::OpenTrayMenu() {
+    const toolkit::Point cursor = GetToolkit().GetFrontEnd().CursorPosition();
+    OpenShellMenu({cursor.x, cursor.y - kTrayMenuLift}, true);
+}
+
+// Below the menu button, ending where the button ends. It reaches the same commands as the tray
+// icon, so a desktop without a notification area still reaches them all.
+void CMainWnd::OpenTitleBarMenu() {
+    const toolkit::Rect window = WindowRect();
+    const toolkit::Rect button = menuButton_->GetRect();
+    OpenShellMenu({window.left + button.left, window.top + button.bottom}, false);
+    if (trayMenu_->IsOpen()) {
+        trayMenu_->MoveTo({window.left + button.right - trayMenu_->GetRect().Width(), window.top + button.bottom});
+    }
+}
+
+// The autostart switch is offered on every desktop: without a notification area, a start with
+// the desktop shows the window.
+void CMainWnd::OpenShellMenu(toolkit::Point position, bool offerShowingTheWindow) {
     trayMenu_.reset();
     trayMenu_ = std::make_unique<toolkit::MenuWindow>(*this);
-    const toolkit::FrontEnd& frontEnd = GetToolkit().GetFrontEnd();
-    const toolkit::Point cursor = frontEnd.CursorPosition();
-    trayMenu_->Open("traymenu.xml", {cursor.x, cursor.y - kTrayMenuLift},
-                    {{"autostart", {.visible = frontEnd.HasNotificationArea(), .checked = autostartOn_}}});
+    trayMenu_->Open("traymenu.xml", position,
+                    {{"configuration", {.visible = offerShowingTheWindow}}, {"autostart", {.checked = autostartOn_}}});
 }
 
 void CMainWnd::OnMenuCommand(platform::WParam commandKey) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/Autostart.h"
+#include "app/ColourSchemeSetting.h"
 #include "app/HookLibrary.h"
 #include "app/LanguageSetting.h"
 #include "device/transport/MouseAbsence.h"
@@ -43,12 +45,16 @@ struct MainWindowEnvironment {
     // Set when another program held the data folder's lock all through the start's wait: the
     // name it gave (empty when it gave none). The window then writes no store and says why.
     std::optional<std::string> dataFolderHolder = std::nullopt;
+    // What the desktop prefers, asked at a start while the user has chosen no colour scheme;
+    // empty: no preference.
+    DesktopColourPreference desktopColourScheme = {};
 };
 
 // The program's main window (class "ORVEX", skin "main.xml", 800 x 572): the settings page,
-// the language, the tray icon and its menu, the DPI popup, the no-device warning, and every
-// custom message and timer of the program. Closing it with its own button only hides it; the
-// program ends through the tray menu's "exit", which destroys the window and ends the event loop.
+// the language, the colour scheme, the tray icon and its menu (also opened by the title bar's
+// menu button), the DPI popup, the no-device warning, and every custom message and timer of the
+// program. Closing it with its own button only hides it; the program ends through the menu's
+// "exit", which destroys the window and ends the event loop.
 // The system's request to end the program (message 1545, a logout or `kill`) takes that way too.
 class CMainWnd final : public toolkit::WindowImplBase {
 public:
@@ -107,8 +113,16 @@ private:
     // reached and what to do.
     void ShowNoDeviceWarning();
     void ShowNoDeviceHint();
+    void SwitchColourScheme();
+    // Writes a setting on the file worker; a failure is traced, and the choice stays in effect
+    // until the program ends.
+    void StoreSetting(std::string what,
+                      std::function<bool(const std::filesystem::path& dataDirectory, std::string& error)> save);
     void OnTrayIcon(platform::LParam mouseMessage);
     void OpenTrayMenu();
+    void OpenTitleBarMenu();
+    // The tray menu's commands at position; "configuration" only where the window may be out of sight.
+    void OpenShellMenu(toolkit::Point position, bool offerShowingTheWindow);
     void OnMenuCommand(platform::WParam commandKey);
     void SwitchAutostart();
     void OnConnectionSummary();
@@ -120,9 +134,12 @@ private:
     MainWindowEnvironment environment_;
     toolkit::Button* minButton_ = nullptr;
     toolkit::Button* exitButton_ = nullptr;
+    toolkit::Button* skinButton_ = nullptr;
+    toolkit::Button* menuButton_ = nullptr;
     toolkit::Combo* languageCombo_ = nullptr;
     toolkit::TabLayout* deviceTabs_ = nullptr;
     toolkit::Control* noDeviceHint_ = nullptr;
+    // The tray menu, opened from the tray icon or the menu button.
     std::unique_ptr<toolkit::MenuWindow> trayMenu_;
     HookLibrary hook_;
     toolkit::TrayIcon trayIcon_;

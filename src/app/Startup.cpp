@@ -5,6 +5,7 @@
 #include "device/model/PrintableName.h"
 #include "device/transport/SystemBluetooth.h"
 #include "platform/DeferredKeyboardLayout.h"
+#include "platform/DesktopAppearance.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Trace.h"
 
@@ -49,6 +50,23 @@ bool MayRunAlone(const platform::SingleInstance& instance, const platform::DataF
     return false;
 }
 
+namespace {
+
+// The running desktop's colour preference (its settings portal, else its GTK theme).
+std::optional<toolkit::ColourScheme> SystemDesktopColourScheme() {
+    switch (platform::DesktopColourPreference()) {
+        case platform::ColourPreference::Dark:
+            return toolkit::ColourScheme::Dark;
+        case platform::ColourPreference::Light:
+            return toolkit::ColourScheme::Light;
+        case platform::ColourPreference::None:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 MainWindowEnvironment SystemMainWindowEnvironment() {
     MainWindowEnvironment environment{GetDataDirectory(),
                                       platform::RunningProgramFolders().libraries,
@@ -58,6 +76,7 @@ MainWindowEnvironment SystemMainWindowEnvironment() {
                                       SystemBluetooth(),
                                       SystemAutostartEntry()};
     environment.mouseSearch = SystemMouseSearch();
+    environment.desktopColourScheme = SystemDesktopColourScheme;
     return environment;
 }
 

@@ -41,7 +41,8 @@ platform::DataFolderLock LockDataFolder(MainWindowEnvironment& environment, plat
 bool MayRunAlone(const platform::SingleInstance& instance, const platform::DataFolderLock& dataLock,
                  const std::filesystem::path& dataDirectory, std::ostream& err);
 
-// Where the running program keeps its data and finds the hook library, and its locale.
+// Where the running program keeps its data and finds the hook library, its locale and the
+// desktop's colour preference.
 MainWindowEnvironment SystemMainWindowEnvironment();
 
 // Creates the main window in toolkit (800 x 572, centred on the desktop); it shows itself.

@@ -23,7 +23,7 @@ struct AxisView {
 };
 
 AxisView ViewAlong(const Control& child, Axis axis) {
-    const Size fixed = child.FixedSize();
+    const Size fixed = child.LayoutSize();
     const Insets& padding = child.Padding();
     if (axis == Axis::Vertical) {
         return {fixed.height, fixed.width, padding.top, padding.bottom, padding.left, padding.right};
@@ -114,6 +114,31 @@ void Container::SetInset(const Insets& inset) {
     }
 }
 
+void Container::SetFitsContentHeight(bool fits) {
+    if (fitsContentHeight_ != fits) {
+        fitsContentHeight_ = fits;
+        InvalidateLayout();
+    }
+}
+
+Size Container::LayoutSize() const {
+    Size size = Control::LayoutSize();
+    if (fitsContentHeight_) {
+        size.height = inset_.top + ChildrenHeight() + inset_.bottom;
+    }
+    return size;
+}
+
+int Container::ChildrenHeight() const {
+    int tallest = 0;
+    for (const std::unique_ptr<Control>& child : Children()) {
+        if (child->IsVisible() && ShowsChild(*child)) {
+            tallest = std::max(tallest, child->Padding().top + child->LayoutSize().height + child->Padding().bottom);
+        }
+    }
+    return tallest;
+}
+
 void Container::SetScrollPosition(int position) {
     position = std::clamp(position, 0, maxScroll_);
     if (scroll_ != position) {
@@ -164,7 +189,7 @@ std::vector<Rect> Container::PlaceChildren(const Rect& content) const {
     std::vector<Rect> rects;
     for (const std::unique_ptr<Control>& child : Children()) {
         Rect rect = content.Deflated(child->Padding());
-        const Size fixed = child->FixedSize();
+        const Size fixed = child->LayoutSize();
         if (fixed.width > 0) {
             rect.right = rect.left + fixed.width;
         }
@@ -178,6 +203,16 @@ std::vector<Rect> Container::PlaceChildren(const Rect& content) const {
 
 std::vector<Rect> VerticalLayout::PlaceChildren(const Rect& content) const {
     return Stack(Children(), content, Axis::Vertical);
+}
+
+int VerticalLayout::ChildrenHeight() const {
+    int height = 0;
+    for (const std::unique_ptr<Control>& child : Children()) {
+        if (child->IsVisible()) {
+            height += child->Padding().top + child->LayoutSize().height + child->Padding().bottom;
+        }
+    }
+    return height;
 }
 
 std::vector<Rect> HorizontalLayout::PlaceChildren(const Rect& content) const {

@@ -6,7 +6,8 @@
 // without one share what is left equally; across the direction a child takes its fixed size or
 // the full breadth. Each child keeps its padding free around it, each container its inset. A
 // plain Container and a TabLayout lay every child over the whole area (a tab layout shows only
-// its selected child). Content taller than a container scrolls vertically.
+// its selected child). Content taller than a container scrolls vertically. A container may fit
+// its height to its content instead (SetFitsContentHeight).
 
 #include <memory>
 #include <string>
@@ -33,6 +34,13 @@ public:
     [[nodiscard]] const Insets& Inset() const { return inset_; }
     void SetInset(const Insets& inset);
 
+    // A container that fits its content is as tall as its visible children with their padding
+    // and its inset (children of no fixed height count as none), whatever its fixed height: a
+    // section whose rows come and go leaves no gap.
+    [[nodiscard]] bool FitsContentHeight() const { return fitsContentHeight_; }
+    void SetFitsContentHeight(bool fits);
+    [[nodiscard]] Size LayoutSize() const override;
+
     // The vertical scroll offset of the content, 0 at the top, and its largest value (the
     // content's overflow) as of the last layout pass.
     [[nodiscard]] int ScrollPosition() const { return scroll_; }
@@ -48,12 +56,15 @@ protected:
 
     // The rectangle of each child inside content, before scrolling (any for a hidden child).
     [[nodiscard]] virtual std::vector<Rect> PlaceChildren(const Rect& content) const;
+    // The height the visible children take inside the inset: the tallest of them, with padding.
+    [[nodiscard]] virtual int ChildrenHeight() const;
     void SetScrollPosition(int position);
 
 private:
     friend class UserInput;
 
     Insets inset_;
+    bool fitsContentHeight_ = false;
     int scroll_ = 0;
     int maxScroll_ = 0;
 };
@@ -64,6 +75,8 @@ public:
 
 protected:
     [[nodiscard]] std::vector<Rect> PlaceChildren(const Rect& content) const override;
+    // The sum of the visible children's heights with their padding.
+    [[nodiscard]] int ChildrenHeight() const override;
 };
 
 class HorizontalLayout : public Container {

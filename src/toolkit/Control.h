@@ -143,6 +143,9 @@ public:
     // Layout input: a fixed width or height (0 = take the space the parent gives) and the
     // padding kept free around the control inside its parent.
     [[nodiscard]] Size FixedSize() const { return fixedSize_; }
+    // The size the parent's layout gives the control where it is fixed: the fixed size, or for a
+    // container that fits its content, the height its visible children take.
+    [[nodiscard]] virtual Size LayoutSize() const { return fixedSize_; }
     void SetFixedWidth(int width);
     void SetFixedHeight(int height);
     [[nodiscard]] const Insets& Padding() const { return padding_; }

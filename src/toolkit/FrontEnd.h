@@ -18,6 +18,8 @@
 //   LayoutInvalidated       rectangles are stale; call window.UpdateLayout() before reading them
 //                           (reported once until the next layout pass)
 //   WindowDestroyed         the window ends; its controls are freed right after
+// A change of the colour scheme reaches the front end through ColourSchemeChanged: it redraws
+// every window, and the pictures in their variants of the scheme (ResourceManager::PicturePathOf).
 // File dialogs are the front end's as well: ChooseFile runs the system's dialog for a window.
 // Menus and tray icons report every change of their state through MenuChanged and
 // TrayIconChanged (read IsOpen / IsShown and the rest from the object); the last call for an
@@ -33,6 +35,7 @@
 namespace orvex::toolkit {
 
 class MenuWindow;
+class ResourceManager;
 class TrayIcon;
 class WindowImplBase;
 
@@ -54,6 +57,8 @@ public:
 
     virtual void MenuChanged(MenuWindow& menu) = 0;
     virtual void TrayIconChanged(TrayIcon& icon) = 0;
+    // resources hold the new scheme.
+    virtual void ColourSchemeChanged(const ResourceManager& resources) = 0;
 
     // Runs the system's file dialog for request, owned by owner (open), and waits for the user:
     // the file chosen, or nothing when the user cancelled.

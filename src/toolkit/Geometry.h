@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace orvex::toolkit {
@@ -54,6 +55,14 @@ struct Rect {
     return inner.Width() > 0 && inner.Height() > 0 &&
            (inner.bottom <= outer.top || inner.top >= outer.bottom || inner.right <= outer.left ||
             inner.left >= outer.right);
+}
+
+// rect moved the least distance that puts it inside area; a rect larger than area keeps its
+// top-left corner inside (a window's title bar stays within reach).
+[[nodiscard]] inline Rect KeptInside(const Rect& rect, const Rect& area) {
+    const int left = std::clamp(rect.left, area.left, std::max(area.left, area.right - rect.Width()));
+    const int top = std::clamp(rect.top, area.top, std::max(area.top, area.bottom - rect.Height()));
+    return Rect::At({left, top}, rect.GetSize());
 }
 
 }  // namespace orvex::toolkit

@@ -6,22 +6,29 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/ColourScheme.h"
 #include "toolkit/Containers.h"
 #include "toolkit/LanguageTexts.h"
 #include "toolkit/SkinParser.h"
 
 namespace orvex::toolkit {
 
-// The files of the resource folder ("res/" beside the program): skins and the current language.
-// A control whose resource-text flag is on shows the current language's text of its key;
-// TextOf gives what a control shows. Switching the language for open windows goes through
-// Toolkit::LoadLanguage, which tells the front end which texts changed.
+// The files of the resource folder ("res/" beside the program): skins, pictures, the current
+// language and the current colour scheme. A control whose resource-text flag is on shows the
+// current language's text of its key; TextOf gives what a control shows. Switching the language
+// or the colour scheme for open windows goes through the Toolkit, which tells the front end.
 class ResourceManager {
 public:
     explicit ResourceManager(std::filesystem::path folder, SkinCheck check = SkinCheck::Lenient);
 
     [[nodiscard]] const std::filesystem::path& Folder() const { return folder_; }
     [[nodiscard]] std::filesystem::path PathOf(std::string_view file) const { return folder_ / file; }
+    // The file of a picture ("images/close.png") as the current colour scheme draws it: in the
+    // light scheme its light variant ("images/light/close.png") where there is one.
+    [[nodiscard]] std::filesystem::path PicturePathOf(std::string_view picture) const;
+
+    [[nodiscard]] ColourScheme GetColourScheme() const { return colourScheme_; }
+    void SetColourScheme(ColourScheme scheme) { colourScheme_ = scheme; }
 
     [[nodiscard]] std::optional<WindowSkin> LoadWindowSkin(std::string_view file, std::string& error) const;
     [[nodiscard]] std::unique_ptr<ListRow> LoadRowTemplate(std::string_view file, std::string& error) const;
@@ -44,6 +51,7 @@ private:
     SkinCheck check_;
     SkinParser parser_;
     LanguageTexts language_;
+    ColourScheme colourScheme_ = ColourScheme::Dark;
 };
 
 }  // namespace orvex::toolkit

@@ -29,8 +29,12 @@ std::unique_ptr<Control> Create() {
 void ReadNothingMore(Control& /*control*/, AttributeReader& /*reader*/) {}
 
 void ReadContainer(Control& control, AttributeReader& reader) {
+    auto& container = static_cast<Container&>(control);
     if (const std::optional<Insets> inset = reader.InsetsOf("inset")) {
-        static_cast<Container&>(control).SetInset(*inset);
+        container.SetInset(*inset);
+    }
+    if (const std::optional<bool> fits = reader.Bool("fitheight")) {
+        container.SetFitsContentHeight(*fits);
     }
 }
 

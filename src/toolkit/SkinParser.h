@@ -36,7 +36,8 @@
 //   userdata     any text for the program
 //   virtualwnd   the virtual window the notifications of this control and its descendants name
 // Further attributes by kind:
-//   containers   inset "l,t,r,b"; TabLayout also selected (page index, -1 none; default 0)
+//   containers   inset "l,t,r,b"; fitheight true | false (default false): the height follows
+//                the visible children; TabLayout also selected (page index, -1 none; default 0)
 //   Option       group, selected;   CheckBox  checked, expands (true: it opens and closes a part
 //                of the window, default false)
 //   Slider, Progress               min, max, value

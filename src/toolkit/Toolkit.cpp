@@ -20,6 +20,11 @@ bool Toolkit::LoadLanguage(std::string_view file) {
     return true;
 }
 
+void Toolkit::SetColourScheme(ColourScheme scheme) {
+    resources_.SetColourScheme(scheme);
+    frontEnd_.ColourSchemeChanged(resources_);
+}
+
 void Toolkit::Unregister(WindowImplBase& window) { std::erase(windows_, &window); }
 
 }  // namespace orvex::toolkit

@@ -30,6 +30,8 @@ public:
     // with such items) is reported to the front end as changed. False, with a trace, when the
     // file cannot be read; the language stays as it was.
     bool LoadLanguage(std::string_view file);
+    // Makes scheme the look of every window, open or to come, and tells the front end.
+    void SetColourScheme(ColourScheme scheme);
 
     // The open windows, oldest first.
     [[nodiscard]] const std::vector<WindowImplBase*>& Windows() const { return windows_; }

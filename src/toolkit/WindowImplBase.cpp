@@ -132,6 +132,9 @@ bool WindowImplBase::Create(Toolkit& toolkit, WindowImplBase* owner, const Rect&
     toolkit.GetFrontEnd().WindowCreated(*this);
     announced_ = true;
     InitWindow();
+    if (const Rect placed = KeptInWorkArea(rect_); placed != rect_) {
+        MoveWindow(placed);
+    }
     Show();
     return skin.has_value();
 }
@@ -220,15 +223,16 @@ void WindowImplBase::MoveWindow(const Rect& rect) {
 }
 
 void WindowImplBase::CenterWindow() {
-    const Rect work = GetToolkit().GetFrontEnd().DesktopWorkArea();
     const bool overOwner = owner_ != nullptr && owner_->visible_ && !owner_->minimized_;
-    const Rect area = overOwner ? owner_->rect_ : work;
+    const Rect area = overOwner ? owner_->rect_ : GetToolkit().GetFrontEnd().DesktopWorkArea();
     const Size size = rect_.GetSize();
-    const int left = std::clamp(area.left + (area.Width() - size.width) / 2, work.left,
-                                std::max(work.left, work.right - size.width));
-    const int top = std::clamp(area.top + (area.Height() - size.height) / 2, work.top,
-                               std::max(work.top, work.bottom - size.height));
-    MoveWindow(Rect::At({left, top}, size));
+    MoveWindow(KeptInWorkArea(Rect::At({area.left + (area.Width() - size.width) / 2,
+                                        area.top + (area.Height() - size.height) / 2},
+                                       size)));
+}
+
+Rect WindowImplBase::KeptInWorkArea(const Rect& rect) const {
+    return KeptInside(rect, GetToolkit().GetFrontEnd().DesktopWorkArea());
 }
 
 Toolkit& WindowImplBase::GetToolkit() const { return *toolkit_; }

@@ -16,7 +16,8 @@
 //   const int result = box.ShowModal();   // 1 for OK, 0 otherwise
 //
 // Life: Create loads the skin (a skin that cannot be read leaves an empty window, traced), tells
-// the front end, runs InitWindow and shows the window. Close(result) asks the window to end: it
+// the front end, runs InitWindow, moves the window into the desktop's work area where it lies
+// partly outside (see KeptInside) and shows it. Close(result) asks the window to end: it
 // posts message 16 (kCloseMessage) to itself; HandleCustomMessage may consume it, otherwise the
 // window ends when the loop delivers it: its owned windows end first, HandleCustomMessage gets
 // message 2 (kDestroyMessage), the front end forgets it, its controls are freed, OnFinalMessage
@@ -196,6 +197,7 @@ private:
     void InvalidateLayout();
     void RefreshResourceTexts();
     void ChangeState(bool& state, bool value, WindowChange change);
+    [[nodiscard]] Rect KeptInWorkArea(const Rect& rect) const;
     void Changed(WindowChange change);
 
     std::unique_ptr<Bridge> bridge_;

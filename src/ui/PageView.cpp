@@ -59,7 +59,9 @@ void PageView::ShowLighting(const ProfileRecord& profile) const {
         effects->SelectItem(profile.lightModeBle);
     }
     SetSlider("ms_1_slider_brightness", profile.brightness);
+    ShowBrightnessLabel(profile.brightness);
     SetSlider("ms_1_slider_breathspeed", profile.breathSpeed);
+    ShowBreathSpeedLabel(profile.breathSpeed);
     ShowColourButton("ms_1_btn_light_color", profile.lightColor);
 }
 
@@ -83,6 +85,9 @@ void PageView::ShowColourButton(std::string_view name, std::uint32_t recordColou
 
 void PageView::ShowGeneralSettings(const ProfileRecord& profile) const {
     ShowPollingRate(profile.pollingRate);
+    if (auto* moveMode = window_.FindControl<toolkit::CheckBox>("ms_1_check_movemode")) {
+        moveMode->SetChecked(profile.moveMode != 0);
+    }
     SelectOption(kLiftOffOptions, profile.liftOffDistance);
     SelectOption(kRippleOptions, profile.rippleControl);
     SelectOption(kAngleSnapOptions, profile.angleSnap);
@@ -225,7 +230,15 @@ void PageView::ShowLightOffLabel(std::int32_t lightOffTimer) const {
 }
 
 void PageView::ShowKeyDebounceLabel(std::int32_t keyDebounce) const {
-    SetPlainText("ms_1_label_key_debounce", std::to_string(KeyDebounceMs(keyDebounce)) + " MS");
+    SetPlainText("ms_1_label_key_debounce", std::to_string(KeyDebounceMs(keyDebounce)) + " ms");
+}
+
+void PageView::ShowBrightnessLabel(std::int32_t brightness) const {
+    SetPlainText("ms_1_label_brightness", std::to_string(brightness));
+}
+
+void PageView::ShowBreathSpeedLabel(std::int32_t breathSpeed) const {
+    SetPlainText("ms_1_label_breathspeed", std::to_string(breathSpeed));
 }
 
 void PageView::ShowPollingRateLabel(std::int32_t pollingRate) const {

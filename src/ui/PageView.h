@@ -28,7 +28,7 @@ public:
     PageView(toolkit::WindowImplBase& window, const platform::KeyboardLayout& keyboardLayout);
 
     // Everything a profile sets: DPI stages and lighting, polling rate, the option groups, the
-    // timers and debounce with their labels, the labels of the 18 key buttons.
+    // movement mode, the timers and debounce with their labels, the labels of the 18 key buttons.
     void ShowProfile(const ProfileRecord& profile) const;
 
     // The polling-rate and key-debounce sections by channel (the Bluetooth channel carries
@@ -76,6 +76,9 @@ public:
     void ShowSleepTimerLabel(std::int32_t sleepTimer) const;
     void ShowLightOffLabel(std::int32_t lightOffTimer) const;
     void ShowKeyDebounceLabel(std::int32_t keyDebounce) const;
+    // The lighting sliders' values, as they stand.
+    void ShowBrightnessLabel(std::int32_t brightness) const;
+    void ShowBreathSpeedLabel(std::int32_t breathSpeed) const;
     void ShowPollingRateLabel(std::int32_t pollingRate) const;
 
 private:

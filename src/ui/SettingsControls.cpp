@@ -56,7 +56,7 @@ constexpr std::array<OptionGroup, 5> kOptionGroups{{
     {&kAngleSnapOptions, &ProfileRecord::angleSnap},
 }};
 
-// A slider stores its raw value; the label that shows it, if any, follows.
+// A slider stores its raw value; the label that shows it follows.
 struct SliderField {
     std::string_view slider;
     std::int32_t ProfileRecord::*field;
@@ -67,8 +67,8 @@ constexpr std::array<SliderField, 5> kSliderFields{{
     {"ms_1_slider_sleep_timer", &ProfileRecord::sleepTimer, &PageView::ShowSleepTimerLabel},
     {"ms_1_slider_light_off", &ProfileRecord::lightOffTimer, &PageView::ShowLightOffLabel},
     {"ms_1_slider_key_debounce", &ProfileRecord::keyDebounce, &PageView::ShowKeyDebounceLabel},
-    {"ms_1_slider_brightness", &ProfileRecord::brightness, nullptr},
-    {"ms_1_slider_breathspeed", &ProfileRecord::breathSpeed, nullptr},
+    {"ms_1_slider_brightness", &ProfileRecord::brightness, &PageView::ShowBrightnessLabel},
+    {"ms_1_slider_breathspeed", &ProfileRecord::breathSpeed, &PageView::ShowBreathSpeedLabel},
 }};
 
 // The colour picker opens this far left of its button's left edge, below the button.
@@ -176,9 +176,7 @@ bool SettingsControls::OnValueChanged(const toolkit::Slider& sender) {
     if (!session_.EditCurrent([&](ProfileRecord& profile) { profile.*slider->field = value; })) {
         return true;
     }
-    if (slider->showLabel != nullptr) {
-        (view_.*slider->showLabel)(value);
-    }
+    (view_.*slider->showLabel)(value);
     RequestDelayedApply(kSliderApplyDelay);
     return true;
 }

@@ -1,13 +1,20 @@
 // The program's window on an X server of the tests' own, worked with real key presses and
-// pointer events (XTEST, through xdotool): the focus moving on with Tab, and clicks and drags
-// on the parts of a window that take no click of their own, under a window manager that moves
-// windows when a program asks it to, as desktops do.
+// pointer events (XTEST, through xdotool): the focus moving on with Tab, clicks and drags on the
+// parts of a window that take no click of their own, the title bar's buttons, and the window's
+// looks on a small screen, under a window manager that moves windows when a program asks it to
+// and keeps panels above and below, as desktops do.
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
 #include <QTest>
 #include <QWindow>
 
@@ -18,7 +25,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,24 +38,27 @@
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 #include "support/VirtualXServer.h"
+#include "toolkit/Controls.h"
 #include "toolkit/Geometry.h"
+#include "toolkit/UserInput.h"
+#include "ui/DpiColorWnd.h"
 
 namespace orvex::app {
 namespace {
 
 using namespace std::chrono_literals;
 
-// The desktop of these tests: an X server large enough for the main window, with the window
-// manager, both made before the Qt application, which connects to them. It has no session bus:
-// its address leads nowhere, so that the D-Bus library does not try to start one for the X
-// display (and keep what it read when that fails).
+// The desktop of these tests: an X server of a small laptop's screen (1280 x 800) with panels
+// above and below, and the window manager, both made before the Qt application, which connects
+// to them. It has no session bus: its address leads nowhere, so that the D-Bus library does not
+// try to start one for the X display (and keep what it read when that fails).
 class VirtualDesktop final : public ::testing::Environment {
 public:
     void SetUp() override {
-        server_.emplace("1280x1024x24");
+        server_.emplace("1280x800x24");
         platform_.emplace("QT_QPA_PLATFORM", "xcb");
         sessionBus_.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder_.path() / "no-bus").string());
-        windowManager_.emplace();
+        windowManager_.emplace(test::MovingWindowManager::WorkArea{0, kTopPanel, 1280, 800 - kTopPanel - kBottomPanel});
     }
     void TearDown() override {
         windowManager_.reset();
@@ -54,6 +66,9 @@ public:
         platform_.reset();
         server_.reset();
     }
+
+    static constexpr std::uint32_t kTopPanel = 26;
+    static constexpr std::uint32_t kBottomPanel = 30;
 
     [[nodiscard]] const test::VirtualXServer& Server() const { return *server_; }
     [[nodiscard]] test::MovingWindowManager& WindowManager() { return *windowManager_; }
@@ -147,6 +162,61 @@ protected:
         const std::size_t before = window_->Page().Macros().Size();
         ClickOn(WidgetIn<QPushButton>(editor, "ms_1_macro_add_btn"));
         return WaitUntil([&] { return window_->Page().Macros().Size() == before + 1; }, 3s);
+    }
+
+    // Clicks a widget and waits for it to take the focus (a combo then shows its list).
+    static bool FocusByClick(const QWidget& widget) {
+        ClickOn(widget);
+        return WaitUntil([&widget] { return widget.hasFocus() || QApplication::activePopupWidget() != nullptr; });
+    }
+
+    // Picks item index of a combo with the keys, as a user does in its open list.
+    void PickWithKeys(std::string_view combo, int index) {
+        ASSERT_TRUE(FocusByClick(WidgetNamed<QComboBox>(combo))) << combo;
+        ASSERT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() != nullptr; })) << combo << "'s list";
+        std::vector<std::string> keys{"key", "Home"};
+        keys.insert(keys.end(), static_cast<std::size_t>(index), "Down");
+        keys.emplace_back("Return");
+        Input(keys);
+        ASSERT_TRUE(WaitUntil([&] { return window_->FindControl<toolkit::Combo>(combo)->SelectedIndex() == index; }))
+            << combo;
+    }
+
+    // Opens or closes a section of the settings with a click on its header.
+    void ClickSectionHeader(std::string_view header, bool open) {
+        ClickOn(WidgetNamed<QCheckBox>(header));
+        ASSERT_TRUE(WaitUntil([&] { return window_->FindControl<toolkit::CheckBox>(header)->IsChecked() == open; })) << header;
+        screen_.Flush();
+    }
+
+    // Turns the wheel over the settings, a notch at a time, until control lies wholly in sight.
+    void ScrollSettingsTo(std::string_view name) {
+        const auto& settings = WidgetNamed<QWidget>("ms_1_ver_setting");
+        const toolkit::Control& control = *window_->FindControl(name);
+        const toolkit::Rect shown = window_->FindControl("ms_1_ver_setting")->GetRect();
+        constexpr int kMostNotches = 30;
+        for (int notch = 0; notch < kMostNotches; ++notch) {
+            const toolkit::Rect at = control.GetRect();
+            const char* wheel = at.top < shown.top ? "4" : at.bottom > shown.bottom ? "5" : nullptr;
+            if (wheel == nullptr) {
+                break;
+            }
+            std::vector<std::string> turn = PointerTo(settings);
+            turn.insert(turn.end(), {"click", wheel});
+            Input(turn);
+            ASSERT_TRUE(WaitUntil([&] { return control.GetRect().top != at.top; })) << "the wheel moved nothing";
+        }
+        screen_.Flush();
+    }
+
+    // Whether the mouse comes to hold every setting of the current profile.
+    bool MouseHoldsTheProfile() {
+        return WaitUntil([&] { return mouse_.Compare(*window_->Page().CurrentProfile()) == "ok"; });
+    }
+
+    [[nodiscard]] std::string Config() const {
+        std::ifstream in(data_ / "CONFIG.ini", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     // Returns once the window manager has handled everything Qt asked of the X server so far.
@@ -265,6 +335,161 @@ TEST_F(MainWindowOnXTest, ARefusedMacroNameIsToldAndLeavesNoButtonDown) {
         EXPECT_EQ(window_->Page().Macros().Size(), 2U);
         EXPECT_TRUE(AddMacro(editor)) << "the add button takes the next click";
     });
+}
+
+// The desktop's work area in Qt's terms: the screen less the panels.
+QRect WorkArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// A colour button low in the window of a small screen: its picker opens inside the work area,
+// above the bottom panel, where its swatches and its OK take the clicks; the colour reaches the
+// profile and the mouse.
+TEST_F(MainWindowOnXTest, TheLightingColourPickerOpensInsideTheWorkAreaOfASmallScreen) {
+    ASSERT_EQ(WorkArea(),
+              QRect(0, VirtualDesktop::kTopPanel, 1280, 800 - VirtualDesktop::kTopPanel - VirtualDesktop::kBottomPanel));
+    ApplyEverything();
+    ClickSectionHeader("ms_1_check_button", false);
+    ClickSectionHeader("ms_1_check_light", true);
+    PickWithKeys("ms_1_combo_light", 1);  // a steady light of one colour
+    ScrollSettingsTo("ms_1_btn_light_color");
+    const auto& colourButton = WidgetNamed<QPushButton>("ms_1_btn_light_color");
+    const int belowTheButton = colourButton.mapToGlobal(QPoint(0, colourButton.height())).y();
+    ASSERT_GT(belowTheButton + ui::CDpiColorWnd::kSize.height, WorkArea().bottom())
+        << "placed under its button, the picker would reach below the work area";
+
+    WhenModal("DpiColorWnd", [&](toolkit::WindowImplBase& picker) {
+        QWidget& pickerWidget = *screen_.WidgetOf(picker);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&pickerWidget));
+        const QRect shown = pickerWidget.frameGeometry();
+        ASSERT_TRUE(WorkArea().contains(shown))
+            << shown.x() << ", " << shown.y() << " " << shown.width() << " x " << shown.height();
+        ClickOn(WidgetIn<QPushButton>(picker, "mouse_dpi_color_11"));  // red
+        ASSERT_TRUE(WaitUntil([&] { return static_cast<ui::CDpiColorWnd&>(picker).Color() == 0xFFFF0000U; }));
+        ClickOn(WidgetIn<QPushButton>(picker, "confirm_btn"));
+    });
+    ClickOn(colourButton);
+    ASSERT_TRUE(WaitUntil([&] { return window_->Page().CurrentProfile()->lightColor == FromRgb({0xFF, 0, 0}); }))
+        << "the picker's OK took the click";
+
+    EXPECT_TRUE(MouseHoldsTheProfile());
+}
+
+// The menu button opens the tray menu's commands under itself (the desktop of these tests has
+// no notification area, so nothing else reaches them), and its Exit ends the program as the
+// tray's does. The website button is not shown.
+TEST_F(MainWindowOnXTest, TheMenuButtonOpensTheTrayMenuWhoseExitEndsTheProgram) {
+    const QWidget* website = screen_.WidgetOf(*window_->FindControl("btn_website"));
+    EXPECT_TRUE(website == nullptr || !website->isVisible());
+    const auto& button = WidgetNamed<QPushButton>("main_menu_btn");
+    ClickOn(button);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->geometry().top(), button.mapToGlobal(QPoint(0, button.height())).y());
+    QStringList offered;
+    QAction* exit = nullptr;
+    for (QAction* action : menu->actions()) {
+        offered.append(action->text());
+        exit = action->text() == QStringLiteral("Exit") ? action : exit;
+    }
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Start with the Desktop"), QStringLiteral("Exit")}));
+    ASSERT_NE(exit, nullptr);
+
+    const QPoint onExit = menu->mapToGlobal(menu->actionGeometry(exit).center());
+    Input({"mousemove", std::to_string(onExit.x()), std::to_string(onExit.y()), "click", "1"});
+    EXPECT_TRUE(WaitUntil([&] { return !window_->IsOpen(); })) << "Exit ends the program";
+}
+
+// The skin button turns every part of the window light, its pictures included, and back; the
+// choice lands in CONFIG.ini.
+TEST_F(MainWindowOnXTest, TheSkinButtonSwitchesTheLookAndKeepsTheChoice) {
+    QWidget& topLevel = *screen_.WidgetOf(*window_);
+    const QPoint pageMargin(4, 300);
+    const auto lightness = [&] { return topLevel.grab().toImage().pixelColor(pageMargin).lightness(); };
+    const auto& closeButton = WidgetNamed<QPushButton>("exit_btn");
+    EXPECT_LT(lightness(), 60);
+
+    ClickOn(WidgetNamed<QPushButton>("skin_btn"));
+    EXPECT_TRUE(WaitUntil([&] { return lightness() > 200; }));
+    EXPECT_TRUE(closeButton.styleSheet().contains(QStringLiteral("images/light/close.png")))
+        << closeButton.styleSheet().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Config().find("skin=light\n") != std::string::npos; })) << Config();
+
+    ClickOn(WidgetNamed<QPushButton>("skin_btn"));
+    EXPECT_TRUE(WaitUntil([&] { return lightness() < 60; }));
+    EXPECT_FALSE(closeButton.styleSheet().contains(QStringLiteral("images/light/")));
+    EXPECT_TRUE(WaitUntil([&] { return Config().find("skin=dark\n") != std::string::npos; })) << Config();
+}
+
+// The lighting speed and the key debounce show their values (in ms) while the keys move them,
+// and the mouse gets what they show.
+TEST_F(MainWindowOnXTest, SlidersShowTheValuesTheMouseGets) {
+    ApplyEverything();
+    ClickSectionHeader("ms_1_check_dpi", false);
+    ClickSectionHeader("ms_1_check_button", false);
+    ClickSectionHeader("ms_1_check_light", true);
+    ClickSectionHeader("ms_1_check_key_debounce", true);
+    const auto shown = [&](std::string_view label) { return WidgetNamed<QLabel>(label).text().toStdString(); };
+
+    ASSERT_TRUE(FocusByClick(WidgetNamed<QSlider>("ms_1_slider_breathspeed")));
+    Input({"key", "Home", "Right"});
+    EXPECT_TRUE(WaitUntil([&] { return window_->Page().CurrentProfile()->breathSpeed == 2; }));
+    EXPECT_EQ(shown("ms_1_label_breathspeed"), "2");
+
+    ASSERT_TRUE(FocusByClick(WidgetNamed<QSlider>("ms_1_slider_key_debounce")));
+    Input({"key", "End"});
+    EXPECT_TRUE(WaitUntil([&] { return window_->Page().CurrentProfile()->keyDebounce == 16; }));
+    EXPECT_EQ(shown("ms_1_label_key_debounce"), "32 ms");
+
+    EXPECT_TRUE(MouseHoldsTheProfile());
+}
+
+// In both languages, with every section open: each option and check box has room for its label
+// (the macro editor's delay choices too), and the left column keeps room for both lines under
+// the apply button, the one the mouse did not confirm wrapping within the column.
+TEST_F(MainWindowOnXTest, EveryChoiceAndLineHasRoomInBothLanguages) {
+    for (const char* section : {"ms_1_check_prate", "ms_1_check_mouse_attribute", "ms_1_check_power_setting",
+                                "ms_1_check_key_debounce", "ms_1_check_ripple_control", "ms_1_check_angle_snap"}) {
+        toolkit::UserInput::Click(*window_->FindControl(section));
+    }
+    window_->FindControl("ms_1_label_unsent")->SetVisible(true);
+    window_->FindControl("ms_1_label_not_confirmed")->SetVisible(true);
+    // The choices in sight too narrow for their labels; none when there are no choices in sight.
+    const auto squeezed = [](QWidget& window) -> std::optional<std::vector<std::string>> {
+        std::vector<std::string> names;
+        bool measured = false;
+        for (QAbstractButton* choice : window.findChildren<QAbstractButton*>()) {
+            const bool choiceWithText = qobject_cast<QRadioButton*>(choice) != nullptr || qobject_cast<QCheckBox*>(choice) != nullptr;
+            if (choiceWithText && choice->isVisibleTo(&window)) {
+                measured = true;
+                if (choice->sizeHint().width() > choice->width()) {
+                    names.push_back(choice->objectName().toStdString() + " \"" + choice->text().toStdString() + "\"");
+                }
+            }
+        }
+        return measured ? std::optional(names) : std::nullopt;
+    };
+    for (const int language : {kLanguageChinese, kLanguageEnglish}) {
+        PickWithKeys("combo_lan", language - 1);
+        ASSERT_EQ(window_->LanguageId(), language);
+        screen_.Flush();
+        EXPECT_EQ(squeezed(*screen_.WidgetOf(*window_)), std::vector<std::string>{}) << "language " << language;
+        EXPECT_EQ(window_->FindControl<toolkit::Container>("ms_1_side")->ScrollRange(), 0) << "the left column overflows";
+        auto& notConfirmed = WidgetNamed<QLabel>("ms_1_label_not_confirmed");
+        EXPECT_LE(notConfirmed.heightForWidth(notConfirmed.width()), notConfirmed.height()) << "language " << language;
+
+        bool editorSeen = false;
+        WhenModal("MS_1_Macro", [&](toolkit::WindowImplBase& editor) {
+            QWidget& editorWidget = *screen_.WidgetOf(editor);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&editorWidget));
+            screen_.Flush();
+            editorSeen = true;
+            EXPECT_EQ(squeezed(editorWidget), std::vector<std::string>{}) << "language " << language;
+            ClickOn(WidgetIn<QPushButton>(editor, "btn_exit"));
+        });
+        ScrollSettingsTo("ms_1_btn_macro");
+        ClickOn(WidgetNamed<QPushButton>("ms_1_btn_macro"));
+        ASSERT_TRUE(WaitUntil([&] { return editorSeen && toolkit_.Windows().size() == 1; })) << "the editor opened and closed";
+    }
 }
 
 }  // namespace

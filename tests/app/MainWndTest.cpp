@@ -63,6 +63,7 @@ protected:
         MainWindowEnvironment environment{data_.path(),  libraries_, locale, test::NewXkbLayout("us"), virtualMouse_,
                                           bluetooth_,    AutostartEntry(autostartFile_, "/opt/orvex/bin/orvex")};
         environment.mouseSearch = mouseSearch_;
+        environment.desktopColourScheme = desktopColourScheme_;
         return environment;
     }
 
@@ -109,6 +110,7 @@ protected:
     bool virtualMouse_ = false;
     BluetoothSystem bluetooth_;
     MouseSearch mouseSearch_;
+    DesktopColourPreference desktopColourScheme_;
     std::unique_ptr<CMainWnd> window_;
 };
 
@@ -361,10 +363,19 @@ TEST_F(MainWindowAutostartTest, AnEntryThatCannotBeWrittenIsReportedAndLeavesThe
     EXPECT_EQ(OpenAutostartItem().checked, false);
 }
 
-TEST_F(MainWindowAutostartTest, IsOfferedOnlyWithANotificationArea) {
+// Without a notification area the title bar's menu button reaches the switch, and a start with
+// the desktop shows the window there.
+TEST_F(MainWindowAutostartTest, IsOfferedAlsoWithoutANotificationArea) {
     screen_.SetNotificationArea(false);
     Start();
-    EXPECT_FALSE(OpenAutostartItem().visible);
+    user_.Click(*window_, "main_menu_btn");
+    const toolkit::MenuWindow* menu = screen_.OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->FindItem("autostart")->visible);
+    user_.ChooseMenuItem("autostart");
+    loop_.RunPending();
+    EXPECT_TRUE(window_->AutostartOn());
+    EXPECT_TRUE(RunPendingUntil([&] { return std::filesystem::exists(autostartFile_); }));
 }
 
 TEST_F(MainWindowAutostartTest, AStartWithTheDesktopWaitsInTheNotificationArea) {
@@ -389,6 +400,64 @@ TEST_F(MainWindowTest, ExitFromTheTrayMenuEndsTheProgram) {
     loop_.RunPending();
     EXPECT_FALSE(window_->IsOpen());
     EXPECT_EQ(loop_.Run(), 0) << "the loop was told to quit";
+}
+
+// The title bar's menu button opens the tray menu's commands under itself, ending where it ends;
+// showing the window, which is in sight already, is left out. Its Exit takes the tray's way out.
+TEST_F(MainWindowTest, TheMenuButtonOpensTheTrayMenuBelowItself) {
+    Start();
+    ConnectMouse(true);
+    window_->Show();
+    user_.Click(*window_, "main_menu_btn");
+    const toolkit::MenuWindow* menu = screen_.OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    const toolkit::Rect button = window_->FindControl("main_menu_btn")->GetRect();
+    const toolkit::Rect window = window_->WindowRect();
+    EXPECT_EQ(menu->GetRect().top, window.top + button.bottom);
+    EXPECT_EQ(menu->GetRect().right, window.left + button.right);
+    std::vector<std::string> offered;
+    for (const toolkit::MenuItem& item : menu->Items()) {
+        if (item.visible) {
+            offered.push_back(toolkit_.GetResources().TextOf(item.text));
+        }
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"Start with the Desktop", "Exit"}));
+    EXPECT_FALSE(window_->FindControl("btn_website")->IsVisible()) << "the project names no website";
+
+    user_.ChooseMenuItem("exit");
+    loop_.RunPending();
+    EXPECT_FALSE(window_->IsOpen());
+    EXPECT_EQ(loop_.Run(), 0) << "the loop was told to quit";
+}
+
+// Until the user picks a scheme the desktop's preference decides at each start; the skin button
+// switches at once, and the choice is kept and wins over the desktop from then on.
+TEST_F(MainWindowTest, TheSkinButtonSwitchesTheColourSchemeAndKeepsTheChoice) {
+    int asked = 0;
+    desktopColourScheme_ = [&asked] {
+        ++asked;
+        return std::optional<toolkit::ColourScheme>(toolkit::ColourScheme::Light);
+    };
+    Start();
+    ConnectMouse(true);
+    window_->Show();
+    EXPECT_EQ(screen_.ShownColourScheme(), toolkit::ColourScheme::Light);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Config(), "[SETTING]\nlanId=2\n") << "following the desktop is no choice of the user";
+
+    user_.Click(*window_, "skin_btn");
+    EXPECT_EQ(screen_.ShownColourScheme(), toolkit::ColourScheme::Dark);
+    EXPECT_TRUE(RunPendingUntil([&] { return Config() == "[SETTING]\nlanId=2\nskin=dark\n"; })) << Config();
+
+    window_.reset();
+    Start();
+    EXPECT_EQ(screen_.ShownColourScheme(), toolkit::ColourScheme::Dark);
+    EXPECT_EQ(asked, 1) << "a stored choice needs no question to the desktop";
+    ConnectMouse(true);
+    window_->Show();
+    user_.Click(*window_, "skin_btn");
+    EXPECT_EQ(screen_.ShownColourScheme(), toolkit::ColourScheme::Light);
+    EXPECT_TRUE(RunPendingUntil([&] { return Config() == "[SETTING]\nlanId=2\nskin=light\n"; })) << Config();
 }
 
 struct DpiPopupCase {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace orvex::test {
 namespace {
@@ -26,7 +27,7 @@ std::unique_ptr<Reply, decltype(&std::free)> Owned(Reply* reply) {
 
 }  // namespace
 
-MovingWindowManager::MovingWindowManager() : connection_(xcb_connect(nullptr, nullptr)) {
+MovingWindowManager::MovingWindowManager(std::optional<WorkArea> workArea) : connection_(xcb_connect(nullptr, nullptr)) {
     if (xcb_connection_has_error(connection_) != 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
         xcb_disconnect(connection_);
         throw std::runtime_error("the window manager cannot start");
@@ -34,7 +35,7 @@ MovingWindowManager::MovingWindowManager() : connection_(xcb_connect(nullptr, nu
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     moveResize_ = Atom("_NET_WM_MOVERESIZE");
     sync_ = Atom("ORVEX_TEST_WM_SYNC");
-    Announce();
+    Announce(workArea);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -55,9 +56,10 @@ xcb_atom_t MovingWindowManager::Atom(const char* name) const {
     return reply != nullptr ? reply->atom : XCB_NONE;
 }
 
-// The properties by which programs learn that a window manager runs and what it supports, and
-// the root window's notifications, which carry the programs' requests to it.
-void MovingWindowManager::Announce() {
+// The properties by which programs learn that a window manager runs, what it supports and where
+// the panels leave room, and the root window's notifications, which carry the programs' requests
+// to it.
+void MovingWindowManager::Announce(const std::optional<WorkArea>& workArea) {
     own_ = xcb_generate_id(connection_);
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, own_, root_, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
@@ -67,8 +69,16 @@ void MovingWindowManager::Announce() {
     }
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, own_, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8,
                         static_cast<std::uint32_t>(kName.size()), kName.data());
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, root_, Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1,
-                        &moveResize_);
+    std::vector<xcb_atom_t> supported{moveResize_};
+    if (workArea) {
+        const xcb_atom_t workAreaAtom = Atom("_NET_WORKAREA");
+        supported.push_back(workAreaAtom);
+        const std::array<std::uint32_t, 4> area{workArea->x, workArea->y, workArea->width, workArea->height};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, root_, workAreaAtom, XCB_ATOM_CARDINAL, 32,
+                            static_cast<std::uint32_t>(area.size()), area.data());
+    }
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, root_, Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(supported.size()), supported.data());
     const std::uint32_t rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &rootEvents);
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace orvex::test {
@@ -13,15 +14,24 @@ namespace orvex::test {
 // The part of a desktop's window manager that moves windows, on the test's X server: it
 // announces _NET_WM_MOVERESIZE, and when a program asks it to move a window, it grabs the
 // pointer and moves the window with it until a mouse button is released, as desktops do. The
-// buttons pressed meanwhile reach no program. It manages nothing else: windows map, place
-// themselves and take the focus as they would without a window manager.
+// buttons pressed meanwhile reach no program. It also announces the desktop's work area
+// (_NET_WORKAREA), the screen less its panels, when given one. It manages nothing else: windows
+// map, place themselves and take the focus as they would without a window manager.
 //
 // It runs on a thread of its own with a connection of its own. Make it once the X server runs
 // (DISPLAY names it) and before the programs that should see it connect. Throws
 // std::runtime_error when it cannot connect.
 class MovingWindowManager {
 public:
-    MovingWindowManager();
+    // The part of the screen the panels leave free.
+    struct WorkArea {
+        std::uint32_t x = 0;
+        std::uint32_t y = 0;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+    };
+
+    explicit MovingWindowManager(std::optional<WorkArea> workArea = std::nullopt);
     ~MovingWindowManager();
     MovingWindowManager(const MovingWindowManager&) = delete;
     MovingWindowManager& operator=(const MovingWindowManager&) = delete;
@@ -41,7 +51,7 @@ private:
         int windowY = 0;
     };
 
-    void Announce();
+    void Announce(const std::optional<WorkArea>& workArea);
     void Run();
     void Handle(const xcb_generic_event_t& event);
     void HandleClientMessage(const xcb_client_message_event_t& message);

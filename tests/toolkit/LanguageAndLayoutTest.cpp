@@ -97,6 +97,27 @@ TEST_F(LayoutTest, ScrollsContentTallerThanItsContainer) {
     EXPECT_EQ(scroller->ScrollPosition(), 0);
 }
 
+// Rows shown and hidden change the section's height and move what follows it; its fixed
+// height does not count.
+TEST_F(LayoutTest, AContainerThatFitsItsContentIsAsTallAsItsVisibleRows) {
+    RecordingWindow window("fit.xml");
+    Open(window);
+    Control& section = *window.FindControl("section");
+    EXPECT_EQ(section.GetRect(), (Rect{0, 20, 200, 90}));  // 4 + 20 + 5 + 30 + 5 + 6
+    EXPECT_EQ(window.FindControl("footer")->GetRect(), (Rect{0, 98, 200, 118}));
+
+    window.FindControl("row_3")->SetVisible(true);
+    EXPECT_EQ(section.GetRect(), (Rect{0, 20, 200, 110}));
+    EXPECT_EQ(window.FindControl("row_3")->GetRect(), (Rect{0, 84, 200, 104}));
+    EXPECT_EQ(window.FindControl("footer")->GetRect(), (Rect{0, 118, 200, 138}));
+
+    window.FindControl("row_1")->SetVisible(false);
+    window.FindControl("row_2")->SetVisible(false);
+    window.FindControl("row_3")->SetVisible(false);
+    EXPECT_EQ(section.GetRect(), (Rect{0, 20, 200, 30})) << "only the inset is left";
+    EXPECT_EQ(window.FindControl("footer")->GetRect(), (Rect{0, 38, 200, 58}));
+}
+
 TEST_F(LayoutTest, ATabLayoutShowsOnlyItsSelectedPage) {
     RecordingWindow window("kinds.xml");
     Open(window);

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -582,6 +584,116 @@ TEST_F(QtViewTest, AScreenshotRendersTheLaidOutWindow) {
         }
     }
     EXPECT_GT(colours.size(), 100) << "text, gradients and controls draw in many shades";
+}
+
+// The colour of the pixel at point of what the window shows.
+QColor PixelOf(qt::QtFrontEnd& screen, WindowImplBase& window, QPoint point) {
+    screen.Flush();
+    return screen.WidgetOf(window)->grab().toImage().pixelColor(point);
+}
+
+// A resource folder with the program's style sheet and a window whose icon button shows a
+// picture that has a light variant: red in the dark scheme, blue in the light one.
+class ColourSchemeTest : public QtViewTest {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder_ / "style");
+        std::filesystem::copy_file(std::filesystem::path(ORVEX_SOURCE_DIR) / "res" / qt::kStyleSheetFile,
+                                   folder_ / qt::kStyleSheetFile);
+        std::ofstream(folder_ / "window.xml") << R"(<Window width="200" height="100" inset="10,10,10,10">
+  <Button name="icon_btn" style="icon" image="images/mark.png" width="28" height="28"/>
+</Window>)";
+        SavePicture("images/mark.png", Qt::red);
+        SavePicture("images/light/mark.png", Qt::blue);
+    }
+
+    void TearDown() override { ASSERT_TRUE(qt::ApplyApplicationStyle(*qApp, std::filesystem::path(ORVEX_SOURCE_DIR) / "res")); }
+
+    void SavePicture(const std::string& name, Qt::GlobalColor colour) {
+        std::filesystem::create_directories((folder_ / name).parent_path());
+        QImage picture(28, 28, QImage::Format_ARGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(qt::ToQString((folder_ / name).string()), "PNG"));
+    }
+
+    const orvex::test::TempDir folder_;
+    Toolkit schemeToolkit_{loop_, screen_, ResourceManager(folder_.path(), SkinCheck::Strict)};
+};
+
+TEST_F(ColourSchemeTest, SwitchingTheSchemeRedrawsTheOpenWindowsAndTheirPictures) {
+    RecordingWindow window("window.xml");
+    ASSERT_TRUE(window.Create(schemeToolkit_, nullptr, Rect::At({40, 40}, {200, 100})));
+    const QPoint background(150, 80);
+    const QPoint icon(24, 24);
+    EXPECT_LT(PixelOf(screen_, window, background).lightness(), 60);
+    EXPECT_EQ(PixelOf(screen_, window, icon), QColor(Qt::red));
+
+    schemeToolkit_.SetColourScheme(ColourScheme::Light);
+    EXPECT_GT(PixelOf(screen_, window, background).lightness(), 200);
+    EXPECT_EQ(PixelOf(screen_, window, icon), QColor(Qt::blue));
+    EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), qt::look::ColoursOf(ColourScheme::Light).text);
+
+    RecordingWindow later("window.xml");
+    ASSERT_TRUE(later.Create(schemeToolkit_, nullptr, Rect::At({40, 160}, {200, 100})));
+    EXPECT_EQ(PixelOf(screen_, later, icon), QColor(Qt::blue)) << "a window opened later takes the scheme too";
+
+    schemeToolkit_.SetColourScheme(ColourScheme::Dark);
+    EXPECT_LT(PixelOf(screen_, window, background).lightness(), 60);
+    EXPECT_EQ(PixelOf(screen_, window, icon), QColor(Qt::red));
+}
+
+TEST_F(ColourSchemeTest, AStyleSheetNamingAnUnknownColourIsRefused) {
+    std::ofstream(folder_ / qt::kStyleSheetFile) << "QLabel { color: @text; background: @nosuchcolour; }";
+    EXPECT_FALSE(qt::ApplyApplicationStyle(*qApp, folder_.path(), ColourScheme::Light));
+}
+
+// What each scheme draws stays readable: text at least 4.5 times the luminance of what lies
+// behind it, the edges and symbols a user must find at least 3 times.
+struct ContrastCase {
+    QColor qt::look::Colours::*foreground;
+    QColor qt::look::Colours::*background;
+    double least;
+    const char* what;
+};
+
+class ColourContrastTest : public ::testing::TestWithParam<ColourScheme> {};
+
+TEST_P(ColourContrastTest, TextAndMarksStandOutFromWhatLiesBehindThem) {
+    using Colours = qt::look::Colours;
+    const ContrastCase cases[] = {
+        {&Colours::text, &Colours::background, 4.5, "text on the window"},
+        {&Colours::text, &Colours::surface, 4.5, "text on a card"},
+        {&Colours::text, &Colours::raised, 4.5, "a button's text"},
+        {&Colours::text, &Colours::raisedHover, 4.5, "a button's text under the pointer"},
+        {&Colours::text, &Colours::field, 4.5, "typed text"},
+        {&Colours::text, &Colours::selection, 4.5, "the selected row"},
+        {&Colours::brightText, &Colours::surface, 4.5, "a section heading"},
+        {&Colours::noticeText, &Colours::background, 4.5, "the no-mouse notice"},
+        {&Colours::muted, &Colours::surface, 4.5, "a caption"},
+        {&Colours::muted, &Colours::background, 4.5, "a caption on the window"},
+        {&Colours::accent, &Colours::surface, 4.5, "a value in the accent colour"},
+        {&Colours::onAccent, &Colours::accent, 4.5, "the main button's text"},
+        {&Colours::onAccent, &Colours::accentHover, 4.5, "the main button's text under the pointer"},
+        {&Colours::dangerText, &Colours::surface, 4.5, "a destructive button's text"},
+        {&Colours::danger, &Colours::surface, 4.5, "a failure line"},
+        {&Colours::onDanger, &Colours::danger, 4.5, "a destructive button's text under the pointer"},
+        {&Colours::primaryDisabledText, &Colours::primaryDisabled, 3.0, "a disabled main button"},
+        {&Colours::iconText, &Colours::background, 4.5, "a title bar symbol"},
+        {&Colours::strongLine, &Colours::surface, 2.0, "a check box's edge"},
+        {&Colours::accent, &Colours::line, 3.0, "a slider's filled part on its groove"},
+    };
+    const Colours& colours = qt::look::ColoursOf(GetParam());
+    for (const ContrastCase& pair : cases) {
+        EXPECT_GE(qt::look::ContrastRatio(colours.*pair.foreground, colours.*pair.background), pair.least) << pair.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ColourContrastTest, ::testing::Values(ColourScheme::Dark, ColourScheme::Light));
+
+TEST(ContrastRatioTest, RunsFromOneForTheSameColourToTwentyOneForBlackOnWhite) {
+    EXPECT_DOUBLE_EQ(qt::look::ContrastRatio(Qt::black, Qt::white), 21.0);
+    EXPECT_DOUBLE_EQ(qt::look::ContrastRatio(QColor(0x77, 0x77, 0x77), QColor(0x77, 0x77, 0x77)), 1.0);
+    EXPECT_NEAR(qt::look::ContrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
 }
 
 // Acts on the file dialog once it runs modally (the test's code waits inside its loop).

@@ -237,6 +237,36 @@ TEST_F(WindowTest, CenterWindowCentresOverAVisibleOwnerElseOnTheWorkArea) {
     EXPECT_EQ(dialog.WindowRect(), Rect::At({10, 0}, {300, 400})) << "kept inside the work area where it fits";
 }
 
+// A window created where it would reach past the work area (a picker opened under a button near
+// the bottom of a small screen) shows inside it, moved no further than needed.
+struct PlacementCase {
+    Point created;
+    Point shown;
+};
+
+class WindowPlacementTest : public ToolkitTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(WindowPlacementTest, AWindowOpensInsideTheWorkArea) {
+    screen_.SetDesktopWorkArea(Rect{0, 30, 1280, 770});  // 1280 x 800 with panels above and below
+    RecordingWindow popup("interactive.xml");             // 300 x 400
+    ASSERT_TRUE(popup.Create(toolkit_, nullptr, Rect::At(GetParam().created, {10, 10})));
+    EXPECT_EQ(popup.WindowRect(), Rect::At(GetParam().shown, {300, 400}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, WindowPlacementTest,
+                         ::testing::Values(PlacementCase{{500, 300}, {500, 300}},    // inside: stays
+                                           PlacementCase{{500, 654}, {500, 370}},    // below the bottom panel
+                                           PlacementCase{{1100, 100}, {980, 100}},   // past the right edge
+                                           PlacementCase{{-40, 0}, {0, 30}},         // above and left of it
+                                           PlacementCase{{1200, 760}, {980, 370}}));  // both
+
+TEST_F(WindowTest, AWindowLargerThanTheWorkAreaKeepsItsTopLeftCornerInside) {
+    screen_.SetDesktopWorkArea(Rect{0, 30, 250, 330});
+    RecordingWindow window("interactive.xml");
+    ASSERT_TRUE(window.Create(toolkit_, nullptr, Rect::At({100, 200}, {10, 10})));
+    EXPECT_EQ(window.WindowRect(), Rect::At({0, 30}, {300, 400}));
+}
+
 TEST_F(WindowTest, ShowsHidesMinimisesRestoresAndComesToTheFront) {
     RecordingWindow window("plain.xml");
     Open(window);

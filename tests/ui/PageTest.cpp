@@ -211,6 +211,8 @@ TEST_F(PageTest, TheStartUpLoadShowsTheCurrentProfile) {
         profile.lightOffTimer = 3;
         profile.keyDebounce = 4;
         profile.lightMode = 2;
+        profile.breathSpeed = 5;
+        profile.moveMode = 1;
         ButtonSlot& shortcut = profile.buttons[2];
         shortcut.assignment = kKindShortcut;
         shortcut.shortcutModifiers = kModifierCtrl | kModifierAlt;
@@ -233,7 +235,9 @@ TEST_F(PageTest, TheStartUpLoadShowsTheCurrentProfile) {
     EXPECT_EQ(shown("ms_1_label_prate"), texts.Text("prate_2_text"));
     EXPECT_TRUE(window_.FindControl<toolkit::Option>("ms_1_option_angle_snap_2")->IsSelected());
     EXPECT_EQ(shown("ms_1_label_light_off"), texts.Text("sleep_timer_1_text") + "1.5 " + texts.Text("sleep_timer_2_text"));
-    EXPECT_EQ(shown("ms_1_label_key_debounce"), "8 MS");
+    EXPECT_EQ(shown("ms_1_label_key_debounce"), "8 ms");
+    EXPECT_EQ(shown("ms_1_label_breathspeed"), "5");
+    EXPECT_TRUE(window_.FindControl<toolkit::CheckBox>("ms_1_check_movemode")->IsChecked());
     EXPECT_FALSE(visible("ms_1_ver_brightness"));
     EXPECT_TRUE(visible("ms_1_ver_breathspeed"));
     EXPECT_TRUE(visible("ms_1_hor_light_color"));
@@ -275,7 +279,7 @@ TEST_F(PageTest, ValuesOutOfEveryRangeShowWithoutOverflow) {
     for (std::size_t stage = 0; stage < dpi.size(); ++stage) {
         EXPECT_EQ(shown("ms_1_label_dpi_" + std::to_string(stage + 1)), dpi[stage]) << stage;
     }
-    EXPECT_EQ(shown("ms_1_label_key_debounce"), "510 MS") << "the low byte the mouse is sent";
+    EXPECT_EQ(shown("ms_1_label_key_debounce"), "510 ms") << "the low byte the mouse is sent";
     EXPECT_FALSE(window_.FindControl<toolkit::Option>("ms_1_option_dpi_step_1")->IsSelected() &&
                  window_.FindControl<toolkit::Option>("ms_1_option_dpi_step_2")->IsSelected());
 

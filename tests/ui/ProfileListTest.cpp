@@ -181,6 +181,19 @@ TEST_F(ProfileListTest, ASwitchIsStoredAtOnceWithoutAMouseToApplyTo) {
     EXPECT_TRUE(StoreBecomes({"Work", "Game", "Play"}, 2));
 }
 
+// The check box shows the profile in sight, not what the one before left in it.
+TEST_F(ProfileListTest, TheMovementModeCheckBoxFollowsTheProfileSwitchedTo) {
+    Start({u"Work", u"Game"}, 1);
+    page_.CurrentProfile()->moveMode = 1;
+    page_.RefreshPage();
+    const toolkit::CheckBox& moveMode = *window_.FindControl<toolkit::CheckBox>("ms_1_check_movemode");
+    EXPECT_TRUE(moveMode.IsChecked());
+    user_.PickRow(window_, "ms_1_list_profile", 0);
+    EXPECT_FALSE(moveMode.IsChecked());
+    user_.PickRow(window_, "ms_1_list_profile", 1);
+    EXPECT_TRUE(moveMode.IsChecked());
+}
+
 TEST_F(ProfileListTest, AddAsksForAFreeNameAppendsTheProfileAndSwitchesToIt) {
     Start({u"Work", u"Game"}, 0);
     page_.CurrentProfile()->dpiStage = 6;  // an edit of Work, not applied

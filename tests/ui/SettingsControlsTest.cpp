@@ -103,7 +103,7 @@ struct SliderCase {
     const char* slider;
     int value;
     std::int32_t ProfileRecord::*field;
-    const char* label;  // null: no label
+    const char* label;
     std::string shown;  // the label's text, with {1} and {2} for the texts of sleep_timer_1/2_text
 };
 
@@ -116,17 +116,15 @@ TEST_P(SliderTest, StoresTheRawValueRewritesTheLabelAndAppliesHalfASecondLater) 
     OpenSection(row.section);
     user_.DragSlider(window_, row.slider, row.value);
     EXPECT_EQ(Current().*row.field, row.value);
-    if (row.label != nullptr) {
-        const toolkit::ResourceManager& texts = toolkit_.GetResources();
-        std::string expected = row.shown;
-        for (const auto& [mark, key] : {std::pair{"{1}", "sleep_timer_1_text"}, std::pair{"{2}", "sleep_timer_2_text"},
-                                        std::pair{"{3}", "sleep_timer_3_text"}}) {
-            if (const auto at = expected.find(mark); at != std::string::npos) {
-                expected.replace(at, 3, texts.Text(key));
-            }
+    const toolkit::ResourceManager& texts = toolkit_.GetResources();
+    std::string expected = row.shown;
+    for (const auto& [mark, key] : {std::pair{"{1}", "sleep_timer_1_text"}, std::pair{"{2}", "sleep_timer_2_text"},
+                                    std::pair{"{3}", "sleep_timer_3_text"}}) {
+        if (const auto at = expected.find(mark); at != std::string::npos) {
+            expected.replace(at, 3, texts.Text(key));
         }
-        EXPECT_EQ(Shown(row.label), expected);
     }
+    EXPECT_EQ(Shown(row.label), expected);
     EXPECT_EQ(ApplyRequests(), 0);
     EXPECT_EQ(DelayedApply(), 500ms);
     loop_.AdvanceBy(500ms);
@@ -141,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         SliderCase{"ms_1_check_power_setting", "ms_1_slider_light_off", 3, &ProfileRecord::lightOffTimer,
                    "ms_1_label_light_off", "{1}1.5 {2}"},
         SliderCase{"ms_1_check_key_debounce", "ms_1_slider_key_debounce", 6, &ProfileRecord::keyDebounce,
-                   "ms_1_label_key_debounce", "12 MS"},
-        SliderCase{"ms_1_check_light", "ms_1_slider_breathspeed", 3, &ProfileRecord::breathSpeed, nullptr, ""}));
+                   "ms_1_label_key_debounce", "12 ms"},
+        SliderCase{"ms_1_check_light", "ms_1_slider_breathspeed", 3, &ProfileRecord::breathSpeed,
+                   "ms_1_label_breathspeed", "3"}));
 
 TEST_F(SettingsControlsTest, DraggingWithinTheDelayLeadsToOneApply) {
     OpenSection("ms_1_check_power_setting");
@@ -164,6 +163,7 @@ TEST_F(SettingsControlsTest, TheBrightnessSliderAppliesLater) {
     const int before = ApplyRequests();
     user_.DragSlider(window_, "ms_1_slider_brightness", 9);
     EXPECT_EQ(Current().brightness, 9);
+    EXPECT_EQ(Shown("ms_1_label_brightness"), "9");
     EXPECT_EQ(DelayedApply(), 500ms);
     loop_.AdvanceBy(500ms);
     EXPECT_EQ(ApplyRequests(), before + 1);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "toolkit/FrontEnd.h"
+#include "toolkit/ResourceManager.h"
 
 namespace orvex::toolkit::headless {
 
@@ -79,6 +80,8 @@ public:
     // The open menu opened last, or null; the shown tray icon, or null.
     [[nodiscard]] MenuWindow* OpenMenu() const { return menus_.empty() ? nullptr : menus_.back(); }
     [[nodiscard]] TrayIcon* ShownTrayIcon() const { return trayIcons_.empty() ? nullptr : trayIcons_.back(); }
+    // The colour scheme the windows show.
+    [[nodiscard]] ColourScheme ShownColourScheme() const { return shownScheme_; }
 
     // The controls reported changed since the last ClearControlChanges, in order.
     [[nodiscard]] const std::vector<ControlChangeRecord>& ControlChanges() const { return changes_; }
@@ -94,6 +97,7 @@ public:
     void LayoutInvalidated(WindowImplBase& window) override;
     void MenuChanged(MenuWindow& menu) override;
     void TrayIconChanged(TrayIcon& icon) override;
+    void ColourSchemeChanged(const ResourceManager& resources) override { shownScheme_ = resources.GetColourScheme(); }
     [[nodiscard]] std::optional<std::filesystem::path> ChooseFile(WindowImplBase& owner,
                                                                   const FileDialogRequest& request) override;
     [[nodiscard]] Rect DesktopWorkArea() const override { return workArea_; }
@@ -108,6 +112,7 @@ private:
     Point cursor_{1800, 1020};
     bool notificationArea_ = true;
     bool desktopHookSeesInput_ = false;
+    ColourScheme shownScheme_ = ColourScheme::Dark;
     std::deque<ModalAnswer> answers_;
     std::vector<std::string> modalHistory_;
     std::deque<FileDialogAnswer> fileAnswers_;

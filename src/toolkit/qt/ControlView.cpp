@@ -147,7 +147,7 @@ void ControlView::ShowPainting() {
         declarations += ToQColor(color).name(QColor::HexArgb).prepend("background-color: ").append(';');
     }
     if (!image.empty()) {
-        const QString path = ToQString(control_->Host()->Resources().PathOf(image).generic_string());
+        const QString path = ToQString(control_->Host()->Resources().PicturePathOf(image).generic_string());
         declarations += QStringLiteral("border-image: url(%1) 0 0 0 0 stretch stretch;").arg(path);
     }
     if (declarations.isEmpty()) {

@@ -22,6 +22,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/ResourceManager.h"
 #include "toolkit/UserInput.h"
+#include "toolkit/qt/ApplicationStyle.h"
 #include "toolkit/qt/ColorPaletteWidget.h"
 #include "toolkit/qt/ControlView.h"
 #include "toolkit/qt/Look.h"
@@ -234,8 +235,9 @@ protected:
         initStyleOption(&option);
         const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
         QPainter painter(this);
+        const look::Colours& colours = CurrentColours();
         look::DrawChevron(painter, QRectF(arrow).adjusted(3, 3, -3, -3), look::Pointing::Down,
-                          isEnabled() ? look::kMuted : look::kDisabled);
+                          isEnabled() ? colours.muted : colours.disabled);
     }
 };
 

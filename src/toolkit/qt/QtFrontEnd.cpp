@@ -11,6 +11,7 @@
 #include "toolkit/TrayIcon.h"
 #include "toolkit/WindowImplBase.h"
 #include "toolkit/qt/AccessibleWidgets.h"
+#include "toolkit/qt/ApplicationStyle.h"
 #include "toolkit/qt/FileDialogs.h"
 #include "toolkit/qt/MenuView.h"
 #include "toolkit/qt/QtConversions.h"
@@ -144,6 +145,13 @@ void QtFrontEnd::TrayIconChanged(TrayIcon& icon) {
         found->second->Show();
     } else {
         trayIcons_.emplace(&icon, std::make_unique<TrayView>(icon, *resources_));
+    }
+}
+
+void QtFrontEnd::ColourSchemeChanged(const ResourceManager& resources) {
+    ApplyApplicationStyle(*qApp, resources.Folder(), resources.GetColourScheme());
+    for (const auto& [window, view] : windows_) {
+        view->ShowPictures();
     }
 }
 

@@ -5,7 +5,7 @@
 // the tray icon a QSystemTrayIcon where the desktop has a notification area (TrayView).
 //
 //   QApplication application(argc, argv);
-//   qt::ApplyApplicationStyle(application, resourceFolder);
+//   qt::ApplyApplicationStyle(application, resourceFolder);   // the dark scheme until a window picks one
 //   platform::QtEventLoop loop;
 //   qt::QtFrontEnd screen;
 //   Toolkit toolkit(loop, screen, ResourceManager(resourceFolder));
@@ -61,6 +61,7 @@ public:
     void LayoutInvalidated(WindowImplBase& window) override;
     void MenuChanged(MenuWindow& menu) override;
     void TrayIconChanged(TrayIcon& icon) override;
+    void ColourSchemeChanged(const ResourceManager& resources) override;
     [[nodiscard]] std::optional<std::filesystem::path> ChooseFile(WindowImplBase& owner,
                                                                   const FileDialogRequest& request) override;
     [[nodiscard]] Rect DesktopWorkArea() const override;

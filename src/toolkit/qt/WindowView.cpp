@@ -182,6 +182,14 @@ void WindowView::ShowWindow(WindowChange change) {
     }
 }
 
+void WindowView::ShowPictures() {
+    for (const auto& [control, view] : views_) {
+        if (!control->Image().empty()) {
+            view->Show(ControlChange::Appearance);
+        }
+    }
+}
+
 // A window shown before it runs modally is shown again: Qt takes the modality at showing.
 void WindowView::BeginModal() {
     const ProgramChange::Scope scope(programChange_);

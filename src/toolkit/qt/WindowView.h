@@ -50,6 +50,8 @@ public:
     void RemoveControls(Control& control);
     void ShowControl(Control& control, ControlChange change);
     void ShowWindow(WindowChange change);
+    // The pictures of the controls again, in their variants of the colour scheme now in use.
+    void ShowPictures();
     void BeginModal();
     void ScheduleLayout();
     // Runs a scheduled layout pass and the showing that waits for it now.

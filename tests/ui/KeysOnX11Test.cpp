@@ -225,7 +225,8 @@ protected:
     MacroFiles files_{store_, {jobs_, results_}, [](const std::string& error) { ADD_FAILURE() << error; },
                     toolkit_.GetResources()};
     platform::fake::VirtualClock recordingClock_;
-    CMS_1_Macro editor_{macros_, files_, hookTable_, test::XkbLayout("us"), data_.path(), recordingClock_};
+    ExchangeFolder exchangeFolder_;
+    CMS_1_Macro editor_{macros_, files_, hookTable_, test::XkbLayout("us"), exchangeFolder_, data_.path(), recordingClock_};
 };
 
 // Space on the focused record button, Tab, Shift+Tab and letters are recorded, press and

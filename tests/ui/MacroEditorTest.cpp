@@ -139,7 +139,8 @@ protected:
     MacroFiles files_{store_, {jobs_, results_}, [this](const std::string& error) { saveErrors_.push_back(error); },
                       toolkit_.GetResources()};
     macros::HookFunctionTable hookTable_;
-    CMS_1_Macro editor_{macros_, files_, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
+    ExchangeFolder exchangeFolder_;
+    CMS_1_Macro editor_{macros_, files_, hookTable_, test::XkbLayout("us"), exchangeFolder_, data_.path(), loop_.GetClock()};
     std::unique_ptr<CMS_1_Macro> reopened_;
 
     // Closes the editor and opens another on the library as it is now, showing macro position.
@@ -147,7 +148,8 @@ protected:
         editor_.Close();
         loop_.RunPending();
         reopened_ =
-            std::make_unique<CMS_1_Macro>(macros_, files_, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock());
+            std::make_unique<CMS_1_Macro>(macros_, files_, hookTable_, test::XkbLayout("us"), exchangeFolder_, data_.path(),
+                                          loop_.GetClock());
         EXPECT_TRUE(reopened_->Create(toolkit_, nullptr, kCreationRect));
         user_.PickRow(*reopened_, "ms_1_macro_list", position);
         return *reopened_;
@@ -539,7 +541,7 @@ TEST_F(MacroEditorTest, EveryChangeTheFileCannotKeepIsReported) {
     std::vector<std::string> errors;
     const MacroFiles files{fullDisk, {jobs_, results_}, [&errors](const std::string& error) { errors.push_back(error); },
                            toolkit_.GetResources()};
-    CMS_1_Macro editor{macros_, files, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
+    CMS_1_Macro editor{macros_, files, hookTable_, test::XkbLayout("us"), exchangeFolder_, data_.path(), loop_.GetClock()};
     ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
 
     user_.Click(editor, "ms_1_macro_add_btn");
@@ -618,18 +620,27 @@ TEST_F(MacroEditorTest, ClearingEmptiesTheMacro) {
     EXPECT_EQ(editor_.SelectedAction(), -1);
 }
 
-TEST_F(MacroEditorTest, ExportsTheCurrentMacroToTheFileChosenInTheDataFolder) {
-    const std::filesystem::path file = data_ / "out.macro";
+// The first dialog starts in the data folder and offers the macro's name; the next one starts
+// where the user went.
+TEST_F(MacroEditorTest, ExportsTheCurrentMacroToTheFileChosenUnderItsName) {
+    const std::filesystem::path folder = data_ / "exports";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path file = folder / "out.macro";
     screen_.AnswerNextFileDialog([&](const toolkit::FileDialogRequest&) { return file; });
     SelectMacro(0);
     user_.Click(editor_, "ms_1_macro_export_btn");
     EXPECT_FALSE(std::filesystem::exists(file)) << "written by the file worker";
     test::RunFileWork(jobs_, loop_);
-    ASSERT_EQ(screen_.FileDialogHistory().size(), 1U);
+    screen_.AnswerNextFileDialog([&](const toolkit::FileDialogRequest&) { return std::nullopt; });
+    user_.Click(editor_, "ms_1_macro_import_btn");
+
+    ASSERT_EQ(screen_.FileDialogHistory().size(), 2U);
     const toolkit::FileDialogRequest& request = screen_.FileDialogHistory()[0];
     EXPECT_EQ(request.purpose, toolkit::FileDialogRequest::Purpose::Save);
     EXPECT_EQ(request.startFolder, data_.path());
+    EXPECT_EQ(request.suggestedName, "Combo.macro");
     EXPECT_EQ(request.patterns, (std::vector<std::string>{"*.macro", "*.MACRO"}));
+    EXPECT_EQ(screen_.FileDialogHistory()[1].startFolder, folder);
     std::ifstream in(file, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_EQ(bytes.size(), sizeof(MacroRecord));
@@ -720,7 +731,7 @@ TEST_F(MacroEditorTest, AnImportTheLibraryFileCannotKeepChangesNothing) {
     ChooseDashFile();
     storage::MacroLibraryStore fullDisk{data_.path(), FullDisk};
     const MacroFiles files{fullDisk, {jobs_, results_}, {}, toolkit_.GetResources()};
-    CMS_1_Macro editor{macros_, files, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
+    CMS_1_Macro editor{macros_, files, hookTable_, test::XkbLayout("us"), exchangeFolder_, data_.path(), loop_.GetClock()};
     ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
     std::string shown;
     KeepNextWarning(shown);

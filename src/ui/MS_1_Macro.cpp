@@ -610,7 +610,7 @@ void CMS_1_Macro::HandleHookEvent(const platform::Message& message) {
         break;
     case Outcome::CaptureCancelled:
         ShowCapturedKey(result.capturedUsage);
-        hookCalls_.KeyFieldLeft();
+        hookCalls_.KeyFieldCancelled();
         ClearFocus();
         break;
     }

@@ -502,6 +502,16 @@ TEST_F(MacroEditorTest, RenamingRefusesANameTakenInAnyCase) {
     EXPECT_EQ(Macros().Row(0)->Text(), test::Isolated("Rapid"));
 }
 
+// Escape closes the editor as its close button does: a name being typed is kept first.
+TEST_F(MacroEditorTest, EscapeClosesTheEditorKeepingTheNameBeingTyped) {
+    SelectMacro(0);
+    user_.TypeText(editor_, "ms_1_macro_name_edit", "Rapid");
+    user_.PressEscapeKey(editor_);
+    loop_.RunPending();
+    EXPECT_FALSE(editor_.IsOpen());
+    EXPECT_EQ(ReadTextField(Stored().At(0).name), u"Rapid");
+}
+
 TEST_F(MacroEditorTest, AddingAndDeletingMacros) {
     user_.Click(editor_, "ms_1_macro_add_btn");
     ASSERT_EQ(macros_.Size(), 4U);

@@ -149,7 +149,11 @@ bool UserInput::KeyEvent(WindowImplBase& window, const KeyInput& key) {
 
 bool UserInput::PressReturnKey(WindowImplBase& window) {
     Control* focused = window.FocusedControl();
-    Control* target = focused != nullptr && focused->Kind() == ControlKind::Button ? focused : window.DefaultButton();
+    const bool focusedButton = focused != nullptr && focused->Kind() == ControlKind::Button;
+    Control* target = window.DefaultButton();
+    if (focusedButton && (target == nullptr || focused == window.CancelButton())) {
+        target = focused;
+    }
     return target != nullptr && Click(*target);
 }
 

@@ -42,9 +42,10 @@
 // button to the open window's input observer (WindowInput.h) and raise nothing; KeyEvent is
 // true when the observer took the key, so the focused control must not see it. Return and
 // Escape that neither the observer nor the focused control took go to the window as a click:
-// PressReturnKey clicks the focused button, else the window's default button; PressEscapeKey
-// clicks its cancel button (WindowImplBase::DefaultButton, CancelButton). Both are false when
-// there was nothing to click.
+// PressReturnKey clicks the window's default button - the cancel button instead when that has
+// the focus, and the focused button in a window without a default button; PressEscapeKey clicks
+// the cancel button (WindowImplBase::DefaultButton, CancelButton). Both are false when there was
+// nothing to click.
 //
 // Menus and the tray icon: ChooseMenuItem (an enabled, visible item without a submenu of an
 // open menu) closes the menu and posts 1027 to its owner; DismissMenu closes it without a

@@ -408,7 +408,8 @@ TEST_F(MainWindowOnXTest, TabWalksTheWindowInReadingOrderAndBringsEachControlInt
         ASSERT_TRUE(PressTab()) << "after " << visited.size() << " presses";
         const QWidget& focused = *QApplication::focusWidget();
         visited.push_back(focused.objectName().toStdString());
-        if (!WaitUntil([&] { return FullyInSight(focused); }, 2s)) {
+        screen_.Flush();  // the widgets where the model has placed them now
+        if (!FullyInSight(focused)) {
             outOfSight.push_back(visited.back());
         }
     }
@@ -499,6 +500,37 @@ TEST_F(MainWindowOnXTest, TheNameDialogAndTheMessageBoxWorkFromTheKeyboard) {
         EXPECT_EQ(ProfileNames().size(), key == std::string("Escape") ? 2U : 1U) << key;
     }
     EXPECT_EQ(ProfileNames(), std::vector<std::string>{"Office"});
+}
+
+// The colour picker takes Escape as cancel and Return as OK, also with the focus on the swatch
+// just clicked, and the colour chosen reaches the mouse; the macro editor closes with Escape.
+TEST_F(MainWindowOnXTest, TheColourPickerAndTheMacroEditorTakeTheKeys) {
+    ApplyEverything();
+    const std::uint32_t before = window_->Page().CurrentProfile()->dpiColor[0];
+    for (const char* key : {"Escape", "Return"}) {
+        bool pressed = false;
+        WhenActive("DpiColorWnd", [&](toolkit::WindowImplBase& picker) {
+            ClickOn(WidgetIn<QPushButton>(picker, "mouse_dpi_color_4"));
+            ASSERT_TRUE(WaitUntil([&] { return WidgetIn<QLineEdit>(picker, "b_edit").text() == "255"; }));
+            Input({"key", key});
+            ASSERT_TRUE(WaitUntil([&] { return !picker.IsOpen(); })) << key;
+            pressed = true;
+        });
+        ClickOn(WidgetNamed<QPushButton>("ms_1_btn_dpi_color_1"));
+        ASSERT_TRUE(WaitUntil([&] { return pressed && toolkit_.Windows().size() == 1; })) << key;
+        EXPECT_EQ(window_->Page().CurrentProfile()->dpiColor[0], key == std::string("Escape") ? before : kPicked) << key;
+    }
+    ClickOn(WidgetNamed<QPushButton>("ms_1_apply_btn"));
+    EXPECT_TRUE(WaitUntil([&] { return mouse_.Compare(*window_->Page().CurrentProfile()) == "ok"; }));
+
+    bool pressed = false;
+    WhenActive("MS_1_Macro", [&](toolkit::WindowImplBase& editor) {
+        Input({"key", "Escape"});
+        ASSERT_TRUE(WaitUntil([&] { return !editor.IsOpen(); }));
+        pressed = true;
+    });
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_btn_macro"), Qt::LeftButton);  // below the pane's visible part
+    EXPECT_TRUE(WaitUntil([&] { return pressed && toolkit_.Windows().size() == 1; }));
 }
 
 // An export offers the profile's name; the dialogs after it start in the folder it went to.

@@ -123,7 +123,8 @@ TEST_F(KeyboardRulesTest, ReturnAndEscapeClickAsThePointerWould) {
         const char* focused;
         const char* clicked;
     };
-    for (const Case& step : {Case{"name_edit", "ok_btn"}, Case{"check", "ok_btn"}, Case{"cancel_btn", "cancel_btn"}}) {
+    for (const Case& step : {Case{"name_edit", "ok_btn"}, Case{"check", "ok_btn"}, Case{"top_btn", "ok_btn"},
+                             Case{"cancel_btn", "cancel_btn"}}) {
         UserInput::Focus(*window_.FindControl(step.focused), FocusMove::Keyboard);
         window_.clicks.clear();
         user_.PressReturnKey(window_);
@@ -132,19 +133,23 @@ TEST_F(KeyboardRulesTest, ReturnAndEscapeClickAsThePointerWould) {
     EXPECT_FALSE(window_.FindControl<CheckBox>("check")->IsChecked());
 }
 
-TEST_F(KeyboardRulesTest, ReturnAndEscapeClickNothingTheUserCouldNotClick) {
+TEST_F(KeyboardRulesTest, ReturnAndEscapeClickOnlyWhatTheUserCouldClick) {
     window_.FindControl("ok_btn")->SetEnabled(false);
     window_.FindControl("cancel_btn")->SetVisible(false);
     UserInput::Focus(*window_.FindControl("name_edit"), FocusMove::Keyboard);
     EXPECT_FALSE(UserInput::PressReturnKey(window_));
     EXPECT_FALSE(UserInput::PressEscapeKey(window_));
 
+    EXPECT_THAT(window_.clicks, IsEmpty());
+
     RecordingWindow plain("interactive.xml");
     Open(plain);
     EXPECT_FALSE(UserInput::PressReturnKey(plain)) << "a window without a default button";
     EXPECT_FALSE(UserInput::PressEscapeKey(plain));
-    EXPECT_THAT(window_.clicks, IsEmpty());
     EXPECT_THAT(plain.clicks, IsEmpty());
+    UserInput::Focus(*plain.FindControl("apply_btn"), FocusMove::Keyboard);
+    EXPECT_TRUE(UserInput::PressReturnKey(plain));
+    EXPECT_THAT(plain.clicks, ElementsAre("apply_btn")) << "there Return presses the focused button";
 }
 
 // A dialog's first field: the program gives it the focus without a notification.

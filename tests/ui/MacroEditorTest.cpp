@@ -173,6 +173,17 @@ TEST_F(MacroEditorTest, ListsTheLibraryAndShowsTheSelectedMacrosActions) {
     EXPECT_EQ(editor_.SelectedAction(), -1);
 }
 
+// The list's keys choose the macro shown, as a click on its row does.
+TEST_F(MacroEditorTest, TheListsKeysShowTheMacroTheyChoose) {
+    user_.PressListKey(editor_, "ms_1_macro_list", toolkit::ListKey::Down);
+    EXPECT_EQ(editor_.CurrentMacro(), &macros_.At(0));
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_name_edit"), "Combo");
+    user_.PressListKey(editor_, "ms_1_macro_list", toolkit::ListKey::End);
+    EXPECT_EQ(editor_.CurrentMacro(), &macros_.At(2));
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_name_edit"), "Burst");
+    EXPECT_EQ(Rows().size(), 2U);
+}
+
 TEST_F(MacroEditorTest, MovingActionsKeepsThemInsideTheMacroAndStoresTheOrder) {
     SelectMacro(0);
     SelectAction(0);

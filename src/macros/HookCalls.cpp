@@ -1,5 +1,7 @@
 #include "macros/HookCalls.h"
 
+#include "macros/KeyCapture.h"
+
 #include "toolkit/Toolkit.h"
 #include "toolkit/WindowImplBase.h"
 
@@ -50,6 +52,12 @@ void HookCalls::KeyFieldLeft() {
     EnableKeys(false);
 }
 
+void HookCalls::KeyFieldCancelled() {
+    RemoveLibraryHook();
+    relay_.RemoveAfterKey(kEscapeVirtualKey);
+    EnableKeys(false);
+}
+
 void HookCalls::WindowDestroyed() { Remove(); }
 
 void HookCalls::Install() {
@@ -66,10 +74,14 @@ void HookCalls::Install() {
 }
 
 void HookCalls::Remove() {
+    RemoveLibraryHook();
+    relay_.Remove();
+}
+
+void HookCalls::RemoveLibraryHook() {
     if (table_.removehook != nullptr) {
         table_.removehook();
     }
-    relay_.Remove();
     installed_ = false;
 }
 

@@ -24,6 +24,7 @@ namespace orvex::macros {
 //   PointerLeftRecordButton     enablemousehook(1)    a recording is not recorded)
 //   KeyFieldFocused             installhook(window), enablehook(1)
 //   KeyFieldLeft                removehook(), enablehook(0)
+//   KeyFieldCancelled           removehook(), enablehook(0)   (Escape ended the capture)
 //   WindowDestroyed             removehook()
 //
 // installmousehook is never called. A WindowInputRelay follows the same calls: while keys are
@@ -31,7 +32,9 @@ namespace orvex::macros {
 // so a key being recorded or captured acts on nothing else. Where the library cannot report the
 // window's own input - it is missing, installhook fails, or the window is not on the display
 // server the hook watches - the relay reports the window's own keys and mouse buttons in the
-// library's place, so each press arrives exactly once.
+// library's place, so each press arrives exactly once. The Escape that ends a key field's
+// capture is kept from the window's controls until the window received it too
+// (WindowInputRelay::RemoveAfterKey), which may be after the library reported it.
 class HookCalls {
 public:
     HookCalls(const HookFunctionTable& table, toolkit::WindowImplBase& window, const platform::KeyboardLayout& layout);
@@ -46,6 +49,7 @@ public:
     void PointerLeftRecordButton();
     void KeyFieldFocused();
     void KeyFieldLeft();
+    void KeyFieldCancelled();
     void WindowDestroyed();
 
     // Whether the window reports its own input in the library's place since the last install.
@@ -54,6 +58,7 @@ public:
 private:
     void Install();
     void Remove();
+    void RemoveLibraryHook();
     void RemoveMouse();
     void EnableKeys(bool enable);
     void EnableMouseButtons(bool enable);

@@ -3,11 +3,6 @@
 #include "macros/KeyTranslation.h"
 
 namespace orvex::macros {
-namespace {
-
-constexpr platform::WParam kEscapeVirtualKey = 0x1B;
-
-}  // namespace
 
 void KeyCapture::Begin(std::uint8_t key) {
     capturing_ = true;

@@ -8,6 +8,9 @@
 
 namespace orvex::macros {
 
+// The key that ends a capture, as a virtual key.
+inline constexpr platform::WParam kEscapeVirtualKey = 0x1B;
+
 // What a key field (a macro action's key, a shortcut's key) takes from the hook's events
 // (message 1034) while it has the focus. Each key names the field's key, presses and releases
 // alike, so the last key event wins and a modifier pressed alone is the key itself. A key is the

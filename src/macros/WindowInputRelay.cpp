@@ -39,6 +39,8 @@ void WindowInputRelay::Install(bool reporting) {
     reporting_ = reporting;
     keysEnabled_ = false;
     buttonsEnabled_ = false;
+    pressedKeys_.clear();
+    awaitedKey_.reset();
     window_.SetInputObserver(this);
     installed_ = true;
 }
@@ -48,17 +50,46 @@ void WindowInputRelay::Remove() {
         window_.SetInputObserver(nullptr);
     }
     installed_ = false;
+    awaitedKey_.reset();
+}
+
+void WindowInputRelay::RemoveAfterKey(std::uint32_t virtualKey) {
+    if (!installed_ || pressedKeys_.contains(virtualKey)) {
+        Remove();
+        return;
+    }
+    keysEnabled_ = false;
+    buttonsEnabled_ = false;
+    awaitedKey_ = virtualKey;
+}
+
+std::uint32_t WindowInputRelay::VirtualKeyOf(const toolkit::KeyInput& key) const {
+    return key.keypadDigit ? layout_.NumLockVirtualKeyOfScanCode(key.scanCode) : layout_.VirtualKeyOfScanCode(key.scanCode);
 }
 
 bool WindowInputRelay::OnKey(const toolkit::KeyInput& key) {
-    if (!installed_ || !keysEnabled_) {
+    if (!installed_) {
         return false;
+    }
+    const std::uint32_t virtualKey = VirtualKeyOf(key);
+    if (awaitedKey_) {
+        if (virtualKey != *awaitedKey_) {
+            return false;
+        }
+        if (key.released) {
+            Remove();
+        }
+        return true;
+    }
+    if (!keysEnabled_) {
+        return false;
+    }
+    if (!key.released) {
+        pressedKeys_.insert(virtualKey);
     }
     if (!reporting_) {
         return true;
     }
-    const std::uint32_t virtualKey = key.keypadDigit ? layout_.NumLockVirtualKeyOfScanCode(key.scanCode)
-                                                     : layout_.VirtualKeyOfScanCode(key.scanCode);
     const auto& handle = window_.Handle();
     if (!key.repeat && virtualKey != 0 && handle != nullptr) {
         handle->PostMessage(kHookEventMessage, virtualKey, key.released ? kHookKeyReleased : 0);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <set>
+
 #include "platform/KeyboardLayout.h"
 #include "toolkit/WindowInput.h"
 
@@ -18,6 +22,10 @@ namespace orvex::macros {
 // parameters, each kind only while enabled. Keys are named by their virtual key in layout (a
 // keypad key by its digit where it typed one, as Num Lock decides); a held key posts its first
 // press only.
+//
+// The hook library may report a key before the window receives it: a key that ends a capture
+// (Escape in a key field) can reach the window after the capture ended, where it would act on
+// the window (Escape cancels a dialog). RemoveAfterKey keeps it from the window until it came.
 class WindowInputRelay final : public toolkit::WindowInputObserver {
 public:
     WindowInputRelay(toolkit::WindowImplBase& window, const platform::KeyboardLayout& layout);
@@ -29,6 +37,10 @@ public:
     // reporting: whether the relay posts what it sees (else the hook library does).
     void Install(bool reporting);
     void Remove();
+    // Removes the relay once the window has received the press of virtualKey: at once when it
+    // did while the relay took keys, else after taking that key's press and release from the
+    // window's controls.
+    void RemoveAfterKey(std::uint32_t virtualKey);
     void EnableKeys(bool enable) { keysEnabled_ = enable; }
     void EnableMouseButtons(bool enable) { buttonsEnabled_ = enable; }
 
@@ -36,8 +48,14 @@ public:
     void OnMouseButton(const toolkit::MouseButtonInput& button) override;
 
 private:
+    [[nodiscard]] std::uint32_t VirtualKeyOf(const toolkit::KeyInput& key) const;
+
     toolkit::WindowImplBase& window_;
     const platform::KeyboardLayout& layout_;
+    // The virtual keys whose presses the window received while the relay took keys.
+    std::set<std::uint32_t> pressedKeys_;
+    // The key the relay still waits for before it goes.
+    std::optional<std::uint32_t> awaitedKey_;
     bool installed_ = false;
     bool reporting_ = false;
     bool keysEnabled_ = false;

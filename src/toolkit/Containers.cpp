@@ -155,9 +155,9 @@ void Container::ScrollToEnd() {
     SetScrollPosition(maxScroll_);
 }
 
-void Container::ScrollIntoView(const Control& child) {
+void Container::ScrollIntoView(const Control& descendant) {
     const Rect content = GetRect().Deflated(inset_);
-    const Rect shown = child.GetRect();
+    const Rect shown = descendant.GetRect();
     if (shown.top < content.top) {
         SetScrollPosition(scroll_ - (content.top - shown.top));
     } else if (shown.bottom > content.bottom) {
@@ -281,12 +281,43 @@ void List::RemoveAllRows() {
     Changed(ControlChange::State);
 }
 
-bool List::SelectItem(int index, NotifyMode mode) { return ChangeItemSelection(selected_, index, RowCount(), mode); }
+bool List::SelectItem(int index, NotifyMode mode) {
+    EnsureVisible(index);
+    return ChangeItemSelection(selected_, index, RowCount(), mode);
+}
 
 void List::EnsureVisible(int index) {
     if (const ListRow* row = Row(index)) {
         ScrollIntoView(*row);
     }
+}
+
+int List::RowAfterKey(ListKey key) const {
+    const int last = RowCount() - 1;
+    if (last < 0) {
+        return -1;
+    }
+    switch (key) {
+    case ListKey::Up:
+        return std::clamp(selected_ - 1, 0, last);
+    case ListKey::Down:
+        return std::clamp(selected_ + 1, 0, last);
+    case ListKey::PageUp:
+        return std::clamp(selected_ - RowsPerPage(), 0, last);
+    case ListKey::PageDown:
+        return std::clamp(selected_ + RowsPerPage(), 0, last);
+    case ListKey::Home:
+        return 0;
+    case ListKey::End:
+        return last;
+    }
+    return selected_;
+}
+
+// Rows are as tall as the first one (the program gives a list's rows one height).
+int List::RowsPerPage() const {
+    const int rowHeight = Row(0)->GetRect().Height();
+    return rowHeight > 0 ? std::max(1, GetRect().Deflated(Inset()).Height() / rowHeight) : 1;
 }
 
 std::vector<Rect> List::PlaceChildren(const Rect& content) const { return Stack(Children(), content, Axis::Vertical); }

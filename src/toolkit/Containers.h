@@ -46,8 +46,8 @@ public:
     [[nodiscard]] int ScrollPosition() const { return scroll_; }
     [[nodiscard]] int ScrollRange() const { return maxScroll_; }
     void ScrollToEnd();
-    // Scrolls just enough for child to be inside the container.
-    void ScrollIntoView(const Control& child);
+    // Scrolls just enough for descendant to be inside the container.
+    void ScrollIntoView(const Control& descendant);
 
     void Arrange(const Rect& area) override;
 
@@ -109,8 +109,12 @@ public:
     ListRow() : HorizontalLayout(ControlKind::ListRow) {}
 };
 
-// Rows stacked top to bottom, at most one selected (-1: none). Rows are added and removed only
-// through the row operations; removing the selected row leaves no row selected.
+// The keys that move a list's selection.
+enum class ListKey { Up, Down, PageUp, PageDown, Home, End };
+
+// Rows stacked top to bottom, at most one selected (-1: none), which is kept in sight. Rows are
+// added and removed only through the row operations; removing the selected row leaves no row
+// selected.
 class List : public Container {
 public:
     List() : Container(ControlKind::List) {}
@@ -127,10 +131,15 @@ public:
     void RemoveAllRows();
 
     [[nodiscard]] int SelectedIndex() const { return selected_; }
-    // Selects row index (-1: none); false for an index that is no row. With NotifyMode::Raise an
-    // actual change raises "itemselect" (wParam the new row, lParam the old one).
+    // Selects row index (-1: none) and scrolls it into sight; false for an index that is no row.
+    // With NotifyMode::Raise an actual change raises "itemselect" (wParam the new row, lParam the
+    // old one).
     bool SelectItem(int index, NotifyMode mode = NotifyMode::Silent);
     void EnsureVisible(int index);
+    // The row that key leads to from the selection (from before the first row when none is
+    // selected), held within the rows: one row up or down, a page of as many rows as the list
+    // shows whole, the first or the last row; -1 for a list without rows.
+    [[nodiscard]] int RowAfterKey(ListKey key) const;
 
 protected:
     [[nodiscard]] std::vector<Rect> PlaceChildren(const Rect& content) const override;
@@ -142,6 +151,7 @@ private:
     using Container::RemoveAt;
 
     ListRow& AppendRow(std::unique_ptr<ListRow> row, int height);
+    [[nodiscard]] int RowsPerPage() const;
 
     int selected_ = -1;
 };

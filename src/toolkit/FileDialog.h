@@ -19,6 +19,8 @@ struct FileDialogRequest {
     std::string defaultSuffix;
     // Where the dialog starts; empty: the system's choice.
     std::filesystem::path startFolder;
+    // The file name the dialog offers, in startFolder; empty: none.
+    std::string suggestedName;
 };
 
 }  // namespace orvex::toolkit

@@ -9,8 +9,8 @@
 //   WindowCreated           the skin is loaded, before InitWindow: build the view of the whole
 //                           tree (window.Root()); the window is not shown yet
 //   WindowChanged           visibility, minimised state, position and size, title, icon, the
-//                           program took the focus off the controls, or a request to come to the
-//                           foreground
+//                           program moved the focus to a control or off every control, or a
+//                           request to come to the foreground
 //   ModalStarted            ShowModal is about to run its nested loop for the window
 //   ControlAdded            a control with its subtree joined the tree (list rows)
 //   ControlRemoving         a control with its subtree is about to leave the tree and be freed

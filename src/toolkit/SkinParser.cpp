@@ -284,9 +284,11 @@ std::optional<WindowSkin> SkinParser::ParseWindow(std::string_view file, std::st
         error = diagnostics.Error();
         return std::nullopt;
     }
-    WindowSkin skin{std::make_unique<VerticalLayout>(), {}};
+    WindowSkin skin{std::make_unique<VerticalLayout>(), {}, {}, {}};
     AttributeReader attributes(*document, document->Root(), diagnostics);
     skin.size = {attributes.Int("width").value_or(0), attributes.Int("height").value_or(0)};
+    skin.defaultButton = attributes.String("defaultbutton").value_or("");
+    skin.cancelButton = attributes.String("cancelbutton").value_or("");
     ReadAppearance(*skin.root, attributes);
     ReadContainer(*skin.root, attributes);
     attributes.ReportUnknown();

@@ -45,7 +45,8 @@
 //   ColorPalette                   color
 //   Combo > Item                   text or textkey
 // <Window> takes width and height (the window's size, replacing the size it was created with),
-// bkcolor, image, style and inset.
+// bkcolor, image, style and inset, and defaultbutton and cancelbutton: the names of the buttons
+// that Return and Escape click (a dialog's OK and cancel).
 // <Include source="file"/> stands for the single root control element of another skin file
 // (path relative to the resource folder); includes may nest but not loop.
 //
@@ -73,6 +74,8 @@ enum class SkinCheck { Lenient, Strict };
 struct WindowSkin {
     std::unique_ptr<VerticalLayout> root;  // the controls of <Window>
     Size size;                             // width and height of <Window>; 0 where not given
+    std::string defaultButton;             // the names Return and Escape click; empty: none
+    std::string cancelButton;
 };
 
 class SkinParser {

@@ -91,6 +91,13 @@ bool UserInput::PickRow(List& list, int index) {
     return list.SelectItem(index, NotifyMode::Raise);
 }
 
+bool UserInput::PressListKey(List& list, ListKey key) {
+    if (!Reachable(list) || list.RowCount() == 0 || !Approach(list, false)) {
+        return false;
+    }
+    return list.SelectItem(list.RowAfterKey(key), NotifyMode::Raise);
+}
+
 bool UserInput::PickColour(ColorPalette& palette, Argb color) {
     if (!Reachable(palette) || !Approach(palette, true)) {
         return false;
@@ -121,11 +128,15 @@ bool UserInput::Hover(Control& control) {
 
 void UserInput::LeavePointer(WindowImplBase& window) { MoveHover(window, nullptr); }
 
-bool UserInput::Focus(Control& control) {
+bool UserInput::Focus(Control& control, FocusMove move) {
     if (!Reachable(control) || !control.IsFocusable()) {
         return false;
     }
+    const std::weak_ptr<const void> lifetime = control.LifetimeToken();
     MoveFocus(control.Host()->Window(), &control);
+    if (move == FocusMove::Keyboard && !Removed(lifetime)) {
+        BringIntoSight(control);
+    }
     return true;
 }
 
@@ -134,6 +145,21 @@ void UserInput::RemoveFocus(WindowImplBase& window) { MoveFocus(window, nullptr)
 bool UserInput::KeyEvent(WindowImplBase& window, const KeyInput& key) {
     WindowInputObserver* observer = window.InputObserver();
     return window.IsOpen() && observer != nullptr && observer->OnKey(key);
+}
+
+bool UserInput::PressReturnKey(WindowImplBase& window) {
+    Control* focused = window.FocusedControl();
+    const bool focusedButton = focused != nullptr && focused->Kind() == ControlKind::Button;
+    Control* target = window.DefaultButton();
+    if (focusedButton && (target == nullptr || focused == window.CancelButton())) {
+        target = focused;
+    }
+    return target != nullptr && Click(*target);
+}
+
+bool UserInput::PressEscapeKey(WindowImplBase& window) {
+    Control* target = window.CancelButton();
+    return target != nullptr && Click(*target);
 }
 
 void UserInput::MouseButtonEvent(WindowImplBase& window, const MouseButtonInput& button) {
@@ -222,6 +248,14 @@ void UserInput::MoveFocus(WindowImplBase& window, Control* target) {
         edit->textBeforeTyping_.reset();
     }
     MoveMarker(window.focused_, target, notify::kKillFocus, notify::kSetFocus);
+}
+
+void UserInput::BringIntoSight(const Control& control) {
+    for (Control* ancestor = control.Parent(); ancestor != nullptr; ancestor = ancestor->Parent()) {
+        if (auto* container = dynamic_cast<Container*>(ancestor)) {
+            container->ScrollIntoView(control);
+        }
+    }
 }
 
 void UserInput::MoveMarker(Control*& marker, Control* target, std::string_view leaveType, std::string_view enterType) {

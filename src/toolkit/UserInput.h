@@ -26,15 +26,26 @@
 //       PickItem     Combo: "itemselect" (wParam the new index, lParam the old) when the
 //                    selection changed.
 //       PickRow      List: the same for rows.
+//       PressListKey List: the key's row (List::RowAfterKey) is selected as PickRow selects it,
+//                    without moving the pointer.
 //       PickColour   ColorPalette: "colorchanged" (wParam the colour) when the colour changed.
 //       Scroll       Container (the mouse wheel): the content moves by the pixels given (positive:
 //                    down), held within its range; no notification. True only when it moved, so
 //                    a view can hand the wheel on to an enclosing container.
 // Handlers run synchronously; once a handler has removed the control, the action stops.
 //
+// Moving the focus from the keyboard (Focus with FocusMove::Keyboard: Tab and the like) also
+// scrolls every container around the control just enough to bring it into sight; a click needs
+// no scrolling, the control being under the pointer.
+//
 // Keys and mouse buttons of a window as a whole: KeyEvent and MouseButtonEvent hand the key or
 // button to the open window's input observer (WindowInput.h) and raise nothing; KeyEvent is
-// true when the observer took the key, so the focused control must not see it.
+// true when the observer took the key, so the focused control must not see it. Return and
+// Escape that neither the observer nor the focused control took go to the window as a click:
+// PressReturnKey clicks the window's default button - the cancel button instead when that has
+// the focus, and the focused button in a window without a default button; PressEscapeKey clicks
+// the cancel button (WindowImplBase::DefaultButton, CancelButton). Both are false when there was
+// nothing to click.
 //
 // Menus and the tray icon: ChooseMenuItem (an enabled, visible item without a submenu of an
 // open menu) closes the menu and posts 1027 to its owner; DismissMenu closes it without a
@@ -56,6 +67,9 @@ class MenuWindow;
 class TrayIcon;
 class WindowImplBase;
 
+// How the keyboard focus comes to a control.
+enum class FocusMove { Pointer, Keyboard };
+
 class UserInput {
 public:
     static bool Click(Control& control);
@@ -64,6 +78,7 @@ public:
     static bool DragSlider(Slider& slider, int value);
     static bool PickItem(Combo& combo, int index);
     static bool PickRow(List& list, int index);
+    static bool PressListKey(List& list, ListKey key);
     static bool PickColour(ColorPalette& palette, Argb color);
     static bool Scroll(Container& container, int pixels);
 
@@ -71,9 +86,11 @@ public:
     static bool Hover(Control& control);
     static void LeavePointer(WindowImplBase& window);
     // The keyboard focus moves to a focusable control, or away from every control of window.
-    static bool Focus(Control& control);
+    static bool Focus(Control& control, FocusMove move);
     static void RemoveFocus(WindowImplBase& window);
     static bool KeyEvent(WindowImplBase& window, const KeyInput& key);
+    static bool PressReturnKey(WindowImplBase& window);
+    static bool PressEscapeKey(WindowImplBase& window);
     static void MouseButtonEvent(WindowImplBase& window, const MouseButtonInput& button);
 
     static bool ChooseMenuItem(MenuWindow& menu, std::string_view name);
@@ -90,6 +107,8 @@ private:
     static bool Approach(Control& control, bool pointer);
     static void MoveHover(WindowImplBase& window, Control* target);
     static void MoveFocus(WindowImplBase& window, Control* target);
+    // Scrolls the containers around control, innermost first, until it is inside each.
+    static void BringIntoSight(const Control& control);
     // Moves a window's hover or focus marker to target, raising leaveType from the control it
     // leaves and enterType to target.
     static void MoveMarker(Control*& marker, Control* target, std::string_view leaveType, std::string_view enterType);

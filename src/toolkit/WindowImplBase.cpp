@@ -125,6 +125,8 @@ bool WindowImplBase::Create(Toolkit& toolkit, WindowImplBase* owner, const Rect&
     } else {
         platform::Trace(std::string(GetWindowClassName()) + ": " + error);
     }
+    defaultButton_ = skin ? std::move(skin->defaultButton) : std::string();
+    cancelButton_ = skin ? std::move(skin->cancelButton) : std::string();
     root_->AttachTree(bridge_.get());
     open_ = true;
     layoutDirty_ = true;
@@ -201,6 +203,17 @@ void WindowImplBase::ClearFocus() {
         Changed(WindowChange::Focus);
     }
 }
+
+void WindowImplBase::SetFocus(Control& control) {
+    if (focused_ != &control && control.IsFocusable() && control.Host() == bridge_.get()) {
+        focused_ = &control;
+        Changed(WindowChange::Focus);
+    }
+}
+
+Button* WindowImplBase::DefaultButton() { return defaultButton_.empty() ? nullptr : FindControl<Button>(defaultButton_); }
+
+Button* WindowImplBase::CancelButton() { return cancelButton_.empty() ? nullptr : FindControl<Button>(cancelButton_); }
 
 void WindowImplBase::SetTitle(std::string title) {
     title_ = std::move(title);

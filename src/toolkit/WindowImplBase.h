@@ -64,6 +64,7 @@
 
 namespace orvex::toolkit {
 
+class Button;
 class Toolkit;
 class UserInput;
 
@@ -139,9 +140,17 @@ public:
     void UpdateLayout();
     [[nodiscard]] Control* FocusedControl() const { return focused_; }
     [[nodiscard]] Control* HoveredControl() const { return hovered_; }
+    // The program gives the keyboard focus to a focusable control of the window (a dialog's
+    // first field); like every program change it raises nothing.
+    void SetFocus(Control& control);
     // The program takes the keyboard focus off every control; the window itself keeps it. Like
     // every program change it raises nothing: no "killfocus" for the control that had it.
     void ClearFocus();
+
+    // The buttons that Return and Escape click when no control takes them (UserInput::
+    // PressReturnKey, PressEscapeKey), as the skin names them; null where it names none.
+    [[nodiscard]] Button* DefaultButton();
+    [[nodiscard]] Button* CancelButton();
 
     // One observer at a time; null removes it.
     void SetInputObserver(WindowInputObserver* observer) { inputObserver_ = observer; }
@@ -213,6 +222,8 @@ private:
     Control* focused_ = nullptr;
     Control* hovered_ = nullptr;
     WindowInputObserver* inputObserver_ = nullptr;
+    std::string defaultButton_;
+    std::string cancelButton_;
     std::string title_;
     std::string icon_;
     Rect rect_;

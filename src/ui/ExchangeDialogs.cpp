@@ -1,5 +1,6 @@
 #include "ui/ExchangeDialogs.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/TextCase.h"
@@ -22,7 +23,22 @@ std::string_view RefusalKey(ExchangeFileKind kind, storage::RecordFault fault) {
     return kind.notOneRecordTextKey;
 }
 
+bool CannotBeInFileName(char character) {
+    constexpr std::string_view kReserved = "/\\:*?\"<>|";
+    const auto code = static_cast<unsigned char>(character);
+    return code < 0x20 || code == 0x7F || kReserved.find(character) != std::string_view::npos;
+}
+
 }  // namespace
+
+std::string ExchangeFileName(std::string_view name, ExchangeFileKind kind) {
+    if (name.empty()) {
+        return {};
+    }
+    std::string fileName(name);
+    std::replace_if(fileName.begin(), fileName.end(), CannotBeInFileName, '_');
+    return fileName + "." + std::string(kind.extension);
+}
 
 std::string ImportFailureText(const toolkit::ResourceManager& texts, ExchangeFileKind kind,
                               const std::filesystem::path& file, const storage::ImportedFile& found,
@@ -36,7 +52,8 @@ std::string ImportFailureText(const toolkit::ResourceManager& texts, ExchangeFil
 ExchangeDialogs::ExchangeDialogs(toolkit::WindowImplBase& owner, ExchangeFileKind kind, std::filesystem::path startFolder)
     : owner_(owner), kind_(kind), startFolder_(std::move(startFolder)) {}
 
-toolkit::FileDialogRequest ExchangeDialogs::Request(toolkit::FileDialogRequest::Purpose purpose) const {
+toolkit::FileDialogRequest ExchangeDialogs::Request(toolkit::FileDialogRequest::Purpose purpose,
+                                                    const ExchangeFolder& folder, std::string_view recordName) const {
     const std::string extension(kind_.extension);
     toolkit::FileDialogRequest request;
     request.purpose = purpose;
@@ -45,16 +62,27 @@ toolkit::FileDialogRequest ExchangeDialogs::Request(toolkit::FileDialogRequest::
     if (purpose == toolkit::FileDialogRequest::Purpose::Save) {
         request.defaultSuffix = extension;
     }
-    request.startFolder = startFolder_;
+    request.startFolder = folder.LastUsed().empty() ? startFolder_ : folder.LastUsed();
+    request.suggestedName = ExchangeFileName(recordName, kind_);
     return request;
 }
 
-std::optional<std::filesystem::path> ExchangeDialogs::ChooseExportFile() const {
-    return owner_.GetToolkit().GetFrontEnd().ChooseFile(owner_, Request(toolkit::FileDialogRequest::Purpose::Save));
+std::optional<std::filesystem::path> ExchangeDialogs::ChooseExportFile(ExchangeFolder& folder,
+                                                                        std::string_view recordName) const {
+    return Choose(Request(toolkit::FileDialogRequest::Purpose::Save, folder, recordName), folder);
 }
 
-std::optional<std::filesystem::path> ExchangeDialogs::ChooseImportFile() const {
-    return owner_.GetToolkit().GetFrontEnd().ChooseFile(owner_, Request(toolkit::FileDialogRequest::Purpose::Open));
+std::optional<std::filesystem::path> ExchangeDialogs::ChooseImportFile(ExchangeFolder& folder) const {
+    return Choose(Request(toolkit::FileDialogRequest::Purpose::Open, folder), folder);
+}
+
+std::optional<std::filesystem::path> ExchangeDialogs::Choose(const toolkit::FileDialogRequest& request,
+                                                             ExchangeFolder& folder) const {
+    std::optional<std::filesystem::path> file = owner_.GetToolkit().GetFrontEnd().ChooseFile(owner_, request);
+    if (file) {
+        folder.Remember(*file);
+    }
+    return file;
 }
 
 void ExchangeDialogs::ShowExportFailure(const std::string& error) const { ShowFailure("export_failed_text", error); }

@@ -64,12 +64,14 @@ std::uint16_t DelayOfTypedText(std::string_view text) {
 
 CMS_1_Macro::CMS_1_Macro(storage::MacroLibrary& macros, const MacroFiles& files,
                          const macros::HookFunctionTable& hookTable, const platform::KeyboardLayout& keyboardLayout,
-                         std::filesystem::path exchangeFolder, const platform::Clock& clock)
+                         ExchangeFolder& exchangeFolder, std::filesystem::path macroFilesStart,
+                         const platform::Clock& clock)
     : macros_(macros),
       files_(files),
       keyboardLayout_(keyboardLayout),
       hookCalls_(hookTable, *this, keyboardLayout),
-      exchangeFolder_(std::move(exchangeFolder)),
+      exchangeFolder_(exchangeFolder),
+      macroFilesStart_(std::move(macroFilesStart)),
       recorder_(clock, keyboardLayout) {}
 
 void CMS_1_Macro::InitWindow() {
@@ -138,14 +140,13 @@ void CMS_1_Macro::CommitWorkingCopy() {
 void CMS_1_Macro::SaveLibrary() { files_.Save(macros_); }
 
 FileWorkFailed CMS_1_Macro::FailureShower(bool import) {
-    return [this, alive = std::weak_ptr<const int>(lifetime_), owner = Owner(), folder = exchangeFolder_,
-            import](const std::string& error) {
+    return [this, alive = std::weak_ptr<const int>(lifetime_), owner = Owner(), import](const std::string& error) {
         toolkit::WindowImplBase* window = !alive.expired() && IsOpen() ? this : owner;
         if (window == nullptr) {
             platform::Trace("macro file not " + std::string(import ? "imported: " : "exported: ") + error);
             return;
         }
-        const ExchangeDialogs dialogs(*window, kMacroFiles, folder);
+        const ExchangeDialogs dialogs(*window, kMacroFiles);
         import ? dialogs.ShowImportFailure(error) : dialogs.ShowExportFailure(error);
     };
 }
@@ -361,7 +362,8 @@ void CMS_1_Macro::ShowAddedMacro() {
 // The macro joins the library only once the library file keeps it; a file that cannot be read
 // or kept is reported with the reason, and nothing changes.
 void CMS_1_Macro::ImportMacro() {
-    const std::optional<std::filesystem::path> file = ExchangeDialogs(*this, kMacroFiles, exchangeFolder_).ChooseImportFile();
+    const std::optional<std::filesystem::path> file =
+        ExchangeDialogs(*this, kMacroFiles, macroFilesStart_).ChooseImportFile(exchangeFolder_);
     if (!file) {
         return;
     }
@@ -379,7 +381,8 @@ void CMS_1_Macro::ExportMacro() {
     if (currentMacro_ == nullptr) {
         return;
     }
-    if (const auto file = ExchangeDialogs(*this, kMacroFiles, exchangeFolder_).ChooseExportFile()) {
+    if (const auto file = ExchangeDialogs(*this, kMacroFiles, macroFilesStart_)
+                              .ChooseExportFile(exchangeFolder_, ToUtf8(storage::NameOf(*currentMacro_)))) {
         files_.Export(*currentMacro_, *file, FailureShower(false));
     }
 }
@@ -608,7 +611,7 @@ void CMS_1_Macro::HandleHookEvent(const platform::Message& message) {
         break;
     case Outcome::CaptureCancelled:
         ShowCapturedKey(result.capturedUsage);
-        hookCalls_.KeyFieldLeft();
+        hookCalls_.KeyFieldCancelled();
         ClearFocus();
         break;
     }

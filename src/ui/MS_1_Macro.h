@@ -15,6 +15,7 @@
 #include "toolkit/Containers.h"
 #include "toolkit/Controls.h"
 #include "toolkit/WindowImplBase.h"
+#include "ui/ExchangeDialogs.h"
 #include "ui/FileWorker.h"
 #include "ui/MacroFiles.h"
 
@@ -46,10 +47,11 @@ public:
 
     // macros is the page's library, which the editor changes directly, and files its disk work
     // (saves, macro files), which both outlive the editor; the dialogs of macro files start in
-    // exchangeFolder; clock times the recorded pauses.
+    // the folder exchangeFolder (the window's session) last used, else in macroFilesStart; clock
+    // times the recorded pauses.
     CMS_1_Macro(storage::MacroLibrary& macros, const MacroFiles& files, const macros::HookFunctionTable& hookTable,
-                const platform::KeyboardLayout& keyboardLayout, std::filesystem::path exchangeFolder,
-                const platform::Clock& clock);
+                const platform::KeyboardLayout& keyboardLayout, ExchangeFolder& exchangeFolder,
+                std::filesystem::path macroFilesStart, const platform::Clock& clock);
 
     [[nodiscard]] std::string_view GetWindowClassName() const override { return "MS_1_Macro"; }
     [[nodiscard]] std::string_view GetSkinFile() const override { return "MS/MS_1/ms_1_macropage.xml"; }
@@ -128,7 +130,8 @@ private:
     const MacroFiles& files_;
     const platform::KeyboardLayout& keyboardLayout_;
     macros::HookCalls hookCalls_;
-    std::filesystem::path exchangeFolder_;
+    ExchangeFolder& exchangeFolder_;
+    std::filesystem::path macroFilesStart_;
     // Expires with the editor: the outcome of file work tells whether the editor is still there.
     std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 

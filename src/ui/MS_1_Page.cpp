@@ -121,8 +121,9 @@ void CMS_1_Page::LoadPageData(const std::filesystem::path& dataDirectory) {
         *macroStore_, FileWork(),
         [this](storage::SaveOutcome saved, const std::string& error) { ReportMacroSave(saved, error); }, texts);
     profileFiles_ = std::make_unique<ProfileFiles>(session_, profiles_, macros_, *profileStore_, *macroFiles_, texts);
-    profileList_ = std::make_unique<ProfileListControls>(*window_, session_, profiles_, *profileFiles_, *programs_,
-                                                         [this] { RefreshPage(); }, [this] { controls_->RequestApply(); });
+    profileList_ = std::make_unique<ProfileListControls>(*window_, session_, profiles_, *profileFiles_, exchangeFolder_,
+                                                         *programs_, [this] { RefreshPage(); },
+                                                         [this] { controls_->RequestApply(); });
     profileList_->ListProfiles();
     mouse_->SetBluetoothPresence(mouse_->Connection().bleConnected != 0);
     RefreshPage();
@@ -297,7 +298,7 @@ void CMS_1_Page::OpenMacroEditor() {
     if (macroFiles_ == nullptr) {
         return;
     }
-    CMS_1_Macro editor(macros_, *macroFiles_, *hookTable_, *keyboardLayout_, dataDirectory_,
+    CMS_1_Macro editor(macros_, *macroFiles_, *hookTable_, *keyboardLayout_, exchangeFolder_, dataDirectory_,
                        recordingClock_ != nullptr ? *recordingClock_ : window_->GetToolkit().GetLoop().GetClock());
     ShowModalDialog(*window_, editor);
     RelinkMacroButtons();

@@ -178,8 +178,10 @@ private:
     std::unique_ptr<platform::Jobs> fileJobs_ = std::make_unique<platform::JobThread>();
     std::unique_ptr<platform::LoopTasks> fileResults_;
 
-    // Where the stores live; the macro files' dialogs start there.
+    // Where the stores live; the macro files' dialogs start there, until the user chose a file
+    // in one of the exchange files' dialogs, which then start in its folder.
     std::filesystem::path dataDirectory_;
+    ExchangeFolder exchangeFolder_;
     storage::DescriptorWriter storeWriter_ = storage::WriteAll;
     std::optional<std::string> folderHolder_;
     std::unique_ptr<storage::ProfileStore> profileStore_;

@@ -8,8 +8,8 @@
 
 namespace orvex::ui {
 
-CMS_1_ProfileName::CMS_1_ProfileName(std::string titleKey, const storage::ProfileList& profiles)
-    : titleKey_(std::move(titleKey)), profiles_(profiles) {}
+CMS_1_ProfileName::CMS_1_ProfileName(std::string titleKey, const storage::ProfileList& profiles, std::u16string name)
+    : titleKey_(std::move(titleKey)), profiles_(profiles), name_(std::move(name)) {}
 
 void CMS_1_ProfileName::InitWindow() {
     SetTitleKey(titleKey_);
@@ -21,6 +21,12 @@ void CMS_1_ProfileName::InitWindow() {
     if (title_ != nullptr) {
         title_->SetText(titleKey_);
         title_->SetResourceText(true);
+    }
+    if (edit_ != nullptr) {
+        const std::string name = ToUtf8(name_);
+        edit_->SetText(name);
+        edit_->SetSelection(0, toolkit::CharacterCount(name));
+        SetFocus(*edit_);
     }
 }
 

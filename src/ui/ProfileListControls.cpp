@@ -23,10 +23,10 @@ namespace {
 
 constexpr int kProfileRowHeight = 22;
 
-// Asks for a name under titleKey; nothing when the user cancelled.
+// Asks for a name under titleKey, starting with name; nothing when the user cancelled.
 std::optional<std::u16string> AskForName(toolkit::WindowImplBase& owner, std::string titleKey,
-                                         const storage::ProfileList& profiles) {
-    CMS_1_ProfileName dialog(std::move(titleKey), profiles);
+                                         const storage::ProfileList& profiles, std::u16string name = {}) {
+    CMS_1_ProfileName dialog(std::move(titleKey), profiles, std::move(name));
     if (ShowModalDialog(owner, dialog) != 1) {
         return std::nullopt;
     }
@@ -37,12 +37,13 @@ std::optional<std::u16string> AskForName(toolkit::WindowImplBase& owner, std::st
 
 ProfileListControls::ProfileListControls(toolkit::WindowImplBase& window, ProfileSession& session,
                                          storage::ProfileList& profiles, const ProfileFiles& files,
-                                         platform::ProgramStarter& programs, std::function<void()> refreshPage,
-                                         std::function<void()> requestApply)
+                                         ExchangeFolder& exchangeFolder, platform::ProgramStarter& programs,
+                                         std::function<void()> refreshPage, std::function<void()> requestApply)
     : window_(window),
       session_(session),
       profiles_(profiles),
       files_(files),
+      exchangeFolder_(exchangeFolder),
       programs_(programs),
       refreshPage_(std::move(refreshPage)),
       requestApply_(std::move(requestApply)) {}
@@ -180,7 +181,12 @@ void ProfileListControls::DeleteProfile() {
 }
 
 void ProfileListControls::RenameProfile() {
-    const std::optional<std::u16string> name = AskForName(window_, "profile_name_2_text", profiles_);
+    const ProfileRecord* current = session_.Lock().Current();
+    if (current == nullptr) {
+        return;
+    }
+    const std::optional<std::u16string> name =
+        AskForName(window_, "profile_name_2_text", profiles_, storage::NameOf(*current));
     if (!name || !session_.EditCurrent([&name](ProfileRecord& profile) { WriteTextField(profile.name, *name); })) {
         return;
     }
@@ -205,7 +211,7 @@ void ProfileListControls::RestoreDefaults() {
 // would otherwise lose it on a failed save); the new profile is then selected and applied whole.
 void ProfileListControls::ImportProfile() {
     const ExchangeDialogs dialogs(window_, kProfileFiles);
-    const std::optional<std::filesystem::path> file = dialogs.ChooseImportFile();
+    const std::optional<std::filesystem::path> file = dialogs.ChooseImportFile(exchangeFolder_);
     if (!file) {
         return;
     }
@@ -221,7 +227,8 @@ void ProfileListControls::ExportProfile() {
         return;
     }
     const ExchangeDialogs dialogs(window_, kProfileFiles);
-    if (const std::optional<std::filesystem::path> file = dialogs.ChooseExportFile()) {
+    if (const std::optional<std::filesystem::path> file =
+            dialogs.ChooseExportFile(exchangeFolder_, ToUtf8(storage::NameOf(*current)))) {
         files_.Export(*current, *file, [dialogs](const std::string& error) { dialogs.ShowExportFailure(error); });
     }
 }

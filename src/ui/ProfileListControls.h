@@ -4,6 +4,7 @@
 
 #include "device/model/ProfileSession.h"
 #include "storage/ProfileList.h"
+#include "ui/ExchangeDialogs.h"
 #include "ui/ProfileFiles.h"
 
 namespace orvex::platform {
@@ -28,10 +29,11 @@ enum class ProfileCommand { Add, Delete, Rename, Import, Export, RestoreDefaults
 // read and written there (files), without the lock.
 class ProfileListControls {
 public:
+    // exchangeFolder: where the file dialogs start (the window's session keeps it);
     // refreshPage shows the current profile in every control; requestApply posts the apply
     // request; programs starts the desktop's mouse settings.
     ProfileListControls(toolkit::WindowImplBase& window, ProfileSession& session, storage::ProfileList& profiles,
-                        const ProfileFiles& files, platform::ProgramStarter& programs,
+                        const ProfileFiles& files, ExchangeFolder& exchangeFolder, platform::ProgramStarter& programs,
                         std::function<void()> refreshPage, std::function<void()> requestApply);
 
     // Fills the list with the profiles' names and selects the current one. The toolkit raises
@@ -64,6 +66,7 @@ private:
     ProfileSession& session_;
     storage::ProfileList& profiles_;
     const ProfileFiles& files_;
+    ExchangeFolder& exchangeFolder_;
     platform::ProgramStarter& programs_;
     std::function<void()> refreshPage_;
     std::function<void()> requestApply_;

@@ -86,7 +86,7 @@ void CShortcutWnd::CaptureKey(platform::WParam wParam, platform::LParam lParam) 
     platform::Trace("iUsageID=" + std::to_string(key_));
     ShowKey();
     if (captured.outcome == macros::KeyCapture::Outcome::Cancelled) {
-        hookCalls_.KeyFieldLeft();
+        hookCalls_.KeyFieldCancelled();
         ClearFocus();
     }
 }

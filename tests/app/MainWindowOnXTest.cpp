@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gmock/gmock.h>
@@ -30,10 +33,16 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MainWindowQtFixture.h"
+#include "device/model/TextField.h"
+#include "storage/ProfileList.h"
+#include "storage/ProfileStore.h"
+#include "storage/RecordNames.h"
 #include "support/MovingWindowManager.h"
+#include "support/Profiles.h"
 #include "support/QtApplication.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -113,6 +122,19 @@ private:
     int count_ = 0;
 };
 
+// Whether the whole of widget shows: no widget around it clips any of it.
+bool FullyInSight(const QWidget& widget) {
+    const QWidget* window = widget.window();
+    const QRect rect(widget.mapTo(window, QPoint(0, 0)), widget.size());
+    for (const QWidget* around = widget.parentWidget(); around != nullptr; around = around->parentWidget()) {
+        const QRect aroundRect = around == window ? window->rect() : QRect(around->mapTo(window, QPoint(0, 0)), around->size());
+        if (!aroundRect.contains(rect)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 class MainWindowOnXTest : public MainWindowQtTest {
 protected:
     void SetUp() override {
@@ -120,9 +142,101 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
+        ActivateWindow();
+    }
+
+    void ActivateWindow() {
         QWidget* topLevel = screen_.WidgetOf(*window_);
         topLevel->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(topLevel));
+    }
+
+    // Starts the program again on a store of profiles named by names, the one at current selected;
+    // profile i sleeps after 5 + i minutes, so that each reaches the mouse as itself.
+    void RestartWithProfiles(const std::vector<std::u16string>& names, std::size_t current) {
+        window_.reset();
+        QCoreApplication::processEvents();
+        storage::ProfileList profiles;
+        for (std::size_t index = 0; index < names.size(); ++index) {
+            std::unique_ptr<ProfileRecord> profile = test::DefaultProfile();
+            WriteTextField(profile->name, names[index]);
+            profile->sleepTimer = static_cast<std::uint8_t>(5 + index);
+            profiles.Append(std::move(profile));
+        }
+        profiles.Select(current);
+        std::string error;
+        ASSERT_TRUE(storage::ProfileStore(data_.path()).SaveProfileStore(profiles, error)) << error;
+        OpenWindow();
+        ActivateWindow();
+    }
+
+    [[nodiscard]] toolkit::List& ProfileList() { return *window_->FindControl<toolkit::List>("ms_1_list_profile"); }
+
+    // Whether row of the profile list shows whole on the screen.
+    bool RowInSight(int row) {
+        screen_.Flush();
+        const QWidget* widget = screen_.WidgetOf(*ProfileList().Row(row));
+        return widget != nullptr && widget->isVisible() && FullyInSight(*widget);
+    }
+
+    // The names of the profiles, in list order.
+    [[nodiscard]] std::vector<std::string> ProfileNames() const {
+        std::vector<std::string> names;
+        const storage::ProfileList& profiles = window_->Page().Profiles();
+        for (std::size_t index = 0; index < profiles.Size(); ++index) {
+            names.push_back(ToUtf8(storage::NameOf(profiles.At(index))));
+        }
+        return names;
+    }
+
+    // Waits for the reports of the current profile sent whole (one per section) after the first
+    // before, and for the mouse to hold the profile; the commands of those reports.
+    std::vector<int> CommandsOfFullApplyAfter(std::size_t before) {
+        constexpr std::size_t kSections = 5;
+        EXPECT_TRUE(WaitForReports(before + kSections));
+        Settle();
+        const ProfileRecord& current = *window_->Page().CurrentProfile();
+        EXPECT_EQ(mouse_.Compare(current), "ok");
+        const std::vector<int> all = SentCommands();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
+    }
+
+    // The window manager of a desktop gives a new dialog the keyboard; the tests' one moves
+    // windows only, so the test does it.
+    static bool Activate(QWidget& dialog) {
+        if (!WaitUntil([&] { return dialog.isVisible(); }) || !QTest::qWaitForWindowExposed(&dialog)) {
+            return false;
+        }
+        dialog.activateWindow();
+        return QTest::qWaitForWindowActive(&dialog);
+    }
+
+    // Acts on the modal window of class className once it is active.
+    void WhenActive(std::string_view className, std::function<void(toolkit::WindowImplBase&)> act) {
+        WhenModal(className, [this, act = std::move(act)](toolkit::WindowImplBase& dialog) {
+            ASSERT_TRUE(Activate(*screen_.WidgetOf(dialog)));
+            act(dialog);
+        });
+    }
+
+    // Acts on the file dialog once it runs, active; a failed act cancels it.
+    void WhenFileDialog(std::function<void(QFileDialog&)> act) {
+        auto* poll = new QTimer(screen_.WidgetOf(*window_));
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); dialog != nullptr) {
+                poll->stop();
+                poll->deleteLater();
+                if (Activate(*dialog)) {
+                    act(*dialog);
+                } else {
+                    ADD_FAILURE() << "the file dialog never became active";
+                }
+                if (::testing::Test::HasFailure()) {
+                    dialog->reject();
+                }
+            }
+        });
+        poll->start(5);
     }
 
     // Real input, as xdotool's arguments; the X server has handled it on return.
@@ -490,6 +604,193 @@ TEST_F(MainWindowOnXTest, EveryChoiceAndLineHasRoomInBothLanguages) {
         ClickOn(WidgetNamed<QPushButton>("ms_1_btn_macro"));
         ASSERT_TRUE(WaitUntil([&] { return editorSeen && toolkit_.Windows().size() == 1; })) << "the editor opened and closed";
     }
+}
+
+// Tab visits the controls as the eye reads them - the title bar, the left column, then the
+// settings section by section, also the sections opened after the window showed - and each one
+// it reaches comes into sight.
+TEST_F(MainWindowOnXTest, TabWalksTheWindowInReadingOrderAndBringsEachControlIntoSight) {
+    window_->Root().ForEachInTree([&](toolkit::Control& control) {
+        auto* section = dynamic_cast<toolkit::CheckBox*>(&control);
+        if (section != nullptr && section->Style() == "section" && control.IsDisplayed() && !section->IsChecked()) {
+            QTest::mouseClick(&WidgetNamed<QCheckBox>(control.Name()), Qt::LeftButton);
+        }
+    });
+    ASSERT_TRUE(window_->FindControl("ms_1_combo_light")->IsDisplayed());
+    screen_.Flush();
+    std::vector<std::string> readingOrder;
+    window_->Root().ForEachInTree([&](const toolkit::Control& control) {
+        if (control.IsFocusable() && control.CanTakeInput()) {
+            readingOrder.push_back(control.Name());
+        }
+    });
+    screen_.WidgetOf(*window_)->setFocus();
+
+    std::vector<std::string> visited;
+    std::vector<std::string> outOfSight;
+    for (std::size_t press = 0; press < readingOrder.size(); ++press) {
+        ASSERT_TRUE(PressTab()) << "after " << visited.size() << " presses";
+        const QWidget& focused = *QApplication::focusWidget();
+        visited.push_back(focused.objectName().toStdString());
+        screen_.Flush();  // the widgets where the model has placed them now
+        if (!FullyInSight(focused)) {
+            outOfSight.push_back(visited.back());
+        }
+    }
+    EXPECT_EQ(visited, readingOrder);
+    EXPECT_THAT(outOfSight, ::testing::IsEmpty());
+    EXPECT_GT(window_->FindControl<toolkit::Container>("ms_1_ver_setting")->ScrollPosition(), 0);
+}
+
+// The list takes the arrows, Home, End and the page keys; the row they select is the profile the
+// mouse gets, sent as a click on the row sends it, and the row stays in sight - from the start,
+// when the current profile lies below the rows the list shows.
+TEST_F(MainWindowOnXTest, TheProfileListsKeysSwitchTheMouseAsAClickDoes) {
+    std::vector<std::u16string> names;
+    for (char16_t letter = u'A'; letter <= u'L'; ++letter) {
+        names.push_back(u"Profile " + std::u16string(1, letter));
+    }
+    RestartWithProfiles(names, 10);
+    EXPECT_TRUE(WaitUntil([&] { return RowInSight(10); })) << "the current profile's row at start-up";
+
+    std::size_t before = mouse_.LogLines().size();
+    ClickOn(*screen_.WidgetOf(*ProfileList().Row(9)));
+    const std::vector<int> byClick = CommandsOfFullApplyAfter(before);
+    ASSERT_EQ(window_->Page().CurrentProfile(), &window_->Page().Profiles().At(9));
+
+    before = mouse_.LogLines().size();
+    Input({"key", "Down"});
+    ASSERT_TRUE(WaitUntil([&] { return window_->Page().Profiles().CurrentIndex() == 10; }));
+    EXPECT_EQ(CommandsOfFullApplyAfter(before), byClick);
+
+    // A page is as many rows as the list shows whole.
+    const int page = ProfileList().GetRect().Height() / ProfileList().Row(0)->GetRect().Height();
+    ASSERT_GT(page, 1);
+    for (const auto& [key, row] :
+         std::vector<std::pair<std::string, int>>{{"End", 11}, {"Home", 0}, {"Page_Down", page}, {"Up", page - 1}}) {
+        before = mouse_.LogLines().size();
+        Input({"key", key});
+        EXPECT_TRUE(WaitUntil([&] { return ProfileList().SelectedIndex() == row && RowInSight(row); })) << key;
+        EXPECT_EQ(window_->Page().Profiles().CurrentIndex(), static_cast<std::size_t>(row)) << key;
+        EXPECT_EQ(CommandsOfFullApplyAfter(before), byClick) << key;
+    }
+}
+
+// Rename opens with the name selected in its field: typing replaces it and Return keeps it.
+// Escape leaves a new name unused; Return adds it, and the mouse gets the new profile. The
+// message box of a delete takes Escape as cancel and Return as OK.
+TEST_F(MainWindowOnXTest, TheNameDialogAndTheMessageBoxWorkFromTheKeyboard) {
+    const std::string first = ProfileNames().front();
+    bool typed = false;
+    // Types name into the name dialog's field, then presses key; selected: what the field had
+    // selected when it opened.
+    const auto typeIntoNameDialog = [&](const std::string& name, const std::string& key, std::string* selected) {
+        typed = false;
+        WhenActive("MS_1_ProfileName", [&, name, key, selected](toolkit::WindowImplBase& dialog) {
+            auto& field = WidgetIn<QLineEdit>(dialog, "edit_name");
+            ASSERT_TRUE(WaitUntil([&] { return field.hasFocus(); }));
+            if (selected != nullptr) {
+                *selected = field.selectedText().toStdString();
+            }
+            Input({"type", name});
+            ASSERT_TRUE(WaitUntil([&] { return field.text().toStdString() == name; })) << field.text().toStdString();
+            Input({"key", key});
+            typed = true;
+        });
+    };
+    const auto onlyTheMainWindow = [this] { return toolkit_.Windows().size() == 1; };
+
+    std::string selected;
+    typeIntoNameDialog("Office", "Return", &selected);
+    ClickOn(WidgetNamed<QPushButton>("ms_1_profile_rename_btn"));
+    ASSERT_TRUE(WaitUntil([&] { return typed && onlyTheMainWindow(); }));
+    EXPECT_EQ(selected, first);
+    EXPECT_EQ(ProfileNames(), std::vector<std::string>{"Office"});
+
+    std::size_t before = 0;
+    for (const char* key : {"Escape", "Return"}) {
+        typeIntoNameDialog("Play", key, nullptr);
+        before = mouse_.LogLines().size();
+        ClickOn(WidgetNamed<QPushButton>("ms_1_profile_add_btn"));
+        ASSERT_TRUE(WaitUntil([&] { return typed && onlyTheMainWindow(); })) << key;
+    }
+    EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Office", "Play"}));
+    EXPECT_FALSE(CommandsOfFullApplyAfter(before).empty()) << "the new profile goes to the mouse";
+
+    for (const char* key : {"Escape", "Return"}) {
+        bool pressed = false;
+        WhenActive("MsgWnd", [&](toolkit::WindowImplBase& /*box*/) {
+            Input({"key", key});
+            pressed = true;
+        });
+        ClickOn(WidgetNamed<QPushButton>("ms_1_profile_delete_btn"));
+        ASSERT_TRUE(WaitUntil([&] { return pressed && onlyTheMainWindow(); })) << key;
+        EXPECT_EQ(ProfileNames().size(), key == std::string("Escape") ? 2U : 1U) << key;
+    }
+    EXPECT_EQ(ProfileNames(), std::vector<std::string>{"Office"});
+}
+
+// The colour picker takes Escape as cancel and Return as OK, also with the focus on the swatch
+// just clicked, and the colour chosen reaches the mouse; the macro editor closes with Escape.
+TEST_F(MainWindowOnXTest, TheColourPickerAndTheMacroEditorTakeTheKeys) {
+    ApplyEverything();
+    const std::uint32_t before = window_->Page().CurrentProfile()->dpiColor[0];
+    for (const char* key : {"Escape", "Return"}) {
+        bool pressed = false;
+        WhenActive("DpiColorWnd", [&](toolkit::WindowImplBase& picker) {
+            ClickOn(WidgetIn<QPushButton>(picker, "mouse_dpi_color_4"));
+            ASSERT_TRUE(WaitUntil([&] { return WidgetIn<QLineEdit>(picker, "b_edit").text() == "255"; }));
+            Input({"key", key});
+            ASSERT_TRUE(WaitUntil([&] { return !picker.IsOpen(); })) << key;
+            pressed = true;
+        });
+        ClickOn(WidgetNamed<QPushButton>("ms_1_btn_dpi_color_1"));
+        ASSERT_TRUE(WaitUntil([&] { return pressed && toolkit_.Windows().size() == 1; })) << key;
+        EXPECT_EQ(window_->Page().CurrentProfile()->dpiColor[0], key == std::string("Escape") ? before : kPicked) << key;
+    }
+    ClickOn(WidgetNamed<QPushButton>("ms_1_apply_btn"));
+    EXPECT_TRUE(WaitUntil([&] { return mouse_.Compare(*window_->Page().CurrentProfile()) == "ok"; }));
+
+    bool pressed = false;
+    WhenActive("MS_1_Macro", [&](toolkit::WindowImplBase& editor) {
+        Input({"key", "Escape"});
+        ASSERT_TRUE(WaitUntil([&] { return !editor.IsOpen(); }));
+        pressed = true;
+    });
+    QTest::mouseClick(&WidgetNamed<QPushButton>("ms_1_btn_macro"), Qt::LeftButton);  // below the pane's visible part
+    EXPECT_TRUE(WaitUntil([&] { return pressed && toolkit_.Windows().size() == 1; }));
+}
+
+// An export offers the profile's name; the dialogs after it start in the folder it went to.
+TEST_F(MainWindowOnXTest, TheFileDialogsOfferTheNameAndStartWhereTheLastOneWent) {
+    const test::TempDir exports;
+    const std::string name = ProfileNames().front();
+    const std::filesystem::path file = exports / (name + ".pro");
+    std::string offered;
+    WhenFileDialog([&](QFileDialog& dialog) {
+        auto* field = dialog.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(field, nullptr);
+        offered = field->text().toStdString();
+        Input({"key", "ctrl+a"});
+        Input({"type", file.string()});
+        ASSERT_TRUE(WaitUntil([&] { return field->text().toStdString() == file.string(); })) << field->text().toStdString();
+        Input({"key", "Return"});
+    });
+    ClickOn(WidgetNamed<QPushButton>("ms_1_profile_export_btn"));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) == sizeof(ProfileRecord); }));
+    EXPECT_EQ(offered, name + ".pro");
+
+    for (const char* button : {"ms_1_profile_import_btn", "ms_1_profile_export_btn"}) {
+        std::string startedIn;
+        WhenFileDialog([&](QFileDialog& dialog) {
+            startedIn = dialog.directory().absolutePath().toStdString();
+            Input({"key", "Escape"});
+        });
+        ClickOn(WidgetNamed<QPushButton>(button));
+        ASSERT_TRUE(WaitUntil([&] { return !startedIn.empty() && QApplication::activeModalWidget() == nullptr; })) << button;
+        EXPECT_EQ(startedIn, exports.path().string()) << button;
+    }
+    EXPECT_EQ(ProfileNames().size(), 1U) << "nothing imported";
 }
 
 }  // namespace

@@ -121,6 +121,7 @@ TEST_F(HookCallsTest, EachTriggerMakesItsCallsInOrder) {
         {"pointer leaves the record button", &HookCalls::PointerLeftRecordButton, {"enablemousehook(1)"}},
         {"key field focused", &HookCalls::KeyFieldFocused, {"installhook", "enablehook(1)"}},
         {"key field left", &HookCalls::KeyFieldLeft, {"removehook", "enablehook(0)"}},
+        {"key field cancelled", &HookCalls::KeyFieldCancelled, {"removehook", "enablehook(0)"}},
         {"window destroyed", &HookCalls::WindowDestroyed, {"removehook"}},
     };
     for (const Case& test : cases) {
@@ -236,6 +237,29 @@ TEST_F(HookCallsTest, AKeyFieldTakesKeysButNoButtons) {
     EXPECT_THAT(Received(), ElementsAre(HookEvent(0x74, 0), HookEvent(0x74, kHookKeyReleased)));
     calls.KeyFieldLeft();
     TypeKey(0x3F);
+    EXPECT_THAT(Received(), IsEmpty());
+}
+
+// The library may report the Escape that ends a capture before the window receives it; then
+// it reaches the window's controls (where it would cancel the dialog) only once it came and went.
+TEST_F(HookCallsTest, TheEscapeThatEndsACaptureActsOnNothingElseWhicheverComesFirst) {
+    constexpr std::uint32_t kEscape = 0x01;
+    for (const bool windowFirst : {true, false}) {
+        HookCalls calls(kFakeTable, window_, layout_);
+        calls.KeyFieldFocused();
+        ASSERT_FALSE(calls.RelaysWindowInput());
+        if (windowFirst) {
+            EXPECT_TRUE(toolkit::UserInput::KeyEvent(window_, {kEscape, false}));
+        }
+        calls.KeyFieldCancelled();  // what the library reported ended the capture
+        if (!windowFirst) {
+            EXPECT_TRUE(toolkit::UserInput::KeyEvent(window_, {kEscape, false})) << "the press came after";
+            EXPECT_FALSE(toolkit::UserInput::KeyEvent(window_, {0x1E, false})) << "other keys are the controls'";
+        }
+        EXPECT_EQ(toolkit::UserInput::KeyEvent(window_, {kEscape, true}), !windowFirst) << windowFirst;
+        EXPECT_FALSE(toolkit::UserInput::KeyEvent(window_, {kEscape, false})) << "the next Escape is the window's";
+        EXPECT_EQ(window_.InputObserver(), nullptr);
+    }
     EXPECT_THAT(Received(), IsEmpty());
 }
 

@@ -24,7 +24,7 @@ WindowSkin ParseOrFail(const SkinParser& parser, std::string_view file) {
     std::optional<WindowSkin> skin = parser.ParseWindow(file, error);
     if (!skin) {
         ADD_FAILURE() << error;
-        return {std::make_unique<VerticalLayout>(), {}};
+        return {std::make_unique<VerticalLayout>(), {}, {}, {}};
     }
     return *std::move(skin);
 }

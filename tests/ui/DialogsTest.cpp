@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
+#include "macros/HookFunctionTable.h"
+#include "storage/MacroLibrary.h"
+#include "storage/ProfileList.h"
 #include "support/ShippedToolkit.h"
+#include "support/XkbLayouts.h"
 #include "toolkit/Controls.h"
 #include "ui/DPIMsg.h"
 #include "ui/DpiColorWnd.h"
+#include "ui/MS_1_ProfileName.h"
+#include "ui/MS_1_SelectMacro.h"
 #include "ui/MsgWnd.h"
+#include "ui/ShortcutWnd.h"
 
 namespace orvex::ui {
 namespace {
@@ -185,6 +194,78 @@ TEST_F(MessageBoxTest, CancelEndsWithZero) {
     screen_.AnswerNextModal([&](toolkit::WindowImplBase& box) { user_.Click(box, "btn_cancel"); });
     EXPECT_EQ(ShowWarning(owner_, "restore_text"), 0);
 }
+
+// Every dialog from the keyboard: Escape cancels; Return confirms, taking what the fields hold
+// as a click on OK takes it, with the focus in a field or on a check box.
+struct DialogKeyCase {
+    const char* name;
+    std::function<std::unique_ptr<toolkit::WindowImplBase>()> make;
+    // Done in the dialog before the key.
+    std::function<void(toolkit::headless::ScriptedUser&, toolkit::WindowImplBase&)> prepare;
+    bool escape;
+    int result;
+    // What the dialog holds for its caller afterwards.
+    std::function<void(const toolkit::WindowImplBase&)> check;
+};
+
+void PrintTo(const DialogKeyCase& dialogKey, std::ostream* out) { *out << dialogKey.name; }
+
+using User = toolkit::headless::ScriptedUser;
+using Window = toolkit::WindowImplBase;
+
+const storage::ProfileList kNoProfiles;
+const storage::MacroLibrary kNoMacros;
+const macros::HookFunctionTable kNoHook{};
+
+std::unique_ptr<Window> MessageBox() { return std::make_unique<CMsgWnd>("warning_title_text", "restore_text"); }
+std::unique_ptr<Window> ColourPicker() { return std::make_unique<CDpiColorWnd>(); }
+std::unique_ptr<Window> NameDialog() { return std::make_unique<CMS_1_ProfileName>("profile_name_1_text", kNoProfiles); }
+std::unique_ptr<Window> ShortcutDialog() {
+    return std::make_unique<CShortcutWnd>(0, 0, kNoHook, test::XkbLayout("us"));
+}
+std::unique_ptr<Window> MacroSelection() { return std::make_unique<CMS_1_SelectMacro>(kNoMacros, -1, storage::MacroPlayback{}); }
+
+void TypeRed(User& user, Window& dialog) { user.TypeText(dialog, "r_edit", "200"); }
+void TypePlay(User& user, Window& dialog) { user.TypeText(dialog, "edit_name", "Play"); }
+void FocusCtrl(User& user, Window& dialog) { user.TabTo(dialog, "check_flag_1"); }
+void TypeLoops(User& user, Window& dialog) { user.TypeText(dialog, "edit_loop_time", "3"); }
+void Nothing(User& /*user*/, Window& /*dialog*/) {}
+void NothingToCheck(const Window& /*dialog*/) {}
+
+void RedKept(const Window& dialog) { EXPECT_EQ(static_cast<const CDpiColorWnd&>(dialog).Color(), 0xFFC80000U); }
+void PlayTaken(const Window& dialog) { EXPECT_EQ(static_cast<const CMS_1_ProfileName&>(dialog).Name(), u"Play"); }
+void CtrlUnchecked(const Window& dialog) { EXPECT_EQ(static_cast<const CShortcutWnd&>(dialog).Modifiers(), 0); }
+void LoopsTaken(const Window& dialog) {
+    EXPECT_EQ(static_cast<const CMS_1_SelectMacro&>(dialog).Playback().loopCount, 3);
+}
+
+class DialogKeyTest : public MessageBoxTest, public ::testing::WithParamInterface<DialogKeyCase> {};
+
+TEST_P(DialogKeyTest, EndsTheDialog) {
+    const DialogKeyCase& dialogKey = GetParam();
+    const std::unique_ptr<Window> dialog = dialogKey.make();
+    screen_.AnswerNextModal([&](Window& window) {
+        dialogKey.prepare(user_, window);
+        dialogKey.escape ? user_.PressEscapeKey(window) : user_.PressReturnKey(window);
+    });
+    EXPECT_EQ(ShowModalDialog(owner_, *dialog), dialogKey.result);
+    EXPECT_EQ(screen_.ModalHistory().size(), 1U) << "no warning came up";
+    dialogKey.check(*dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, DialogKeyTest,
+    ::testing::Values(DialogKeyCase{"MessageBoxReturn", MessageBox, Nothing, false, 1, NothingToCheck},
+                      DialogKeyCase{"MessageBoxEscape", MessageBox, Nothing, true, 0, NothingToCheck},
+                      DialogKeyCase{"ColourPickerReturn", ColourPicker, TypeRed, false, 1, RedKept},
+                      DialogKeyCase{"ColourPickerEscape", ColourPicker, TypeRed, true, 0, NothingToCheck},
+                      DialogKeyCase{"NameReturn", NameDialog, TypePlay, false, 1, PlayTaken},
+                      DialogKeyCase{"NameEscape", NameDialog, TypePlay, true, 0, NothingToCheck},
+                      DialogKeyCase{"ShortcutReturn", ShortcutDialog, FocusCtrl, false, 1, CtrlUnchecked},
+                      DialogKeyCase{"ShortcutEscape", ShortcutDialog, FocusCtrl, true, 0, NothingToCheck},
+                      DialogKeyCase{"MacroSelectionReturn", MacroSelection, TypeLoops, false, 1, LoopsTaken},
+                      DialogKeyCase{"MacroSelectionEscape", MacroSelection, TypeLoops, true, 0, NothingToCheck}),
+    [](const ::testing::TestParamInfo<DialogKeyCase>& dialogKey) { return std::string(dialogKey.param.name); });
 
 }  // namespace
 }  // namespace orvex::ui

@@ -45,6 +45,7 @@ protected:
         [[nodiscard]] std::string_view GetSkinFile() const override { return "msg.xml"; }
     } owner_;
     test::TempDir folder_;
+    ExchangeFolder sessionFolder_;
     std::vector<std::string> messages_;
 };
 
@@ -68,27 +69,71 @@ TEST_F(ExchangeDialogsTest, AsksForOneFilterOfTheKindInTheCurrentLanguage) {
     for (const ExpectedRequest& expected : cases) {
         ASSERT_TRUE(toolkit_.LoadLanguage(expected.language));
         const toolkit::FileDialogRequest request =
-            ExchangeDialogs(owner_, expected.kind, folder_.path()).Request(expected.purpose);
+            ExchangeDialogs(owner_, expected.kind, folder_.path()).Request(expected.purpose, sessionFolder_);
         EXPECT_EQ(request.purpose, expected.purpose);
         EXPECT_EQ(request.filterDescription, expected.description) << expected.language;
         EXPECT_EQ(request.patterns, expected.patterns) << expected.description;
         EXPECT_EQ(request.defaultSuffix, expected.defaultSuffix) << expected.description;
         EXPECT_EQ(request.startFolder, folder_.path());
     }
-    EXPECT_EQ(ExchangeDialogs(owner_, kProfileFiles).Request(Purpose::Save).startFolder, std::filesystem::path())
+    EXPECT_EQ(ExchangeDialogs(owner_, kProfileFiles).Request(Purpose::Save, sessionFolder_).startFolder,
+              std::filesystem::path())
         << "the system chooses where the dialog starts";
 }
 
 TEST_F(ExchangeDialogsTest, ACancelledDialogChoosesNothing) {
-    const ExchangeDialogs dialogs(owner_, kMacroFiles);
+    const ExchangeDialogs dialogs(owner_, kMacroFiles, folder_.path());
     Choose(std::nullopt);
-    EXPECT_FALSE(dialogs.ChooseExportFile());
+    EXPECT_FALSE(dialogs.ChooseExportFile(sessionFolder_, "Dash"));
     Choose(std::nullopt);
-    EXPECT_FALSE(dialogs.ChooseImportFile());
+    EXPECT_FALSE(dialogs.ChooseImportFile(sessionFolder_));
     EXPECT_TRUE(screen_.ModalHistory().empty());
     ASSERT_EQ(screen_.FileDialogHistory().size(), 2U);
     EXPECT_EQ(screen_.FileDialogHistory()[0].purpose, Purpose::Save);
     EXPECT_EQ(screen_.FileDialogHistory()[1].purpose, Purpose::Open);
+    EXPECT_EQ(screen_.FileDialogHistory()[1].startFolder, folder_.path()) << "no folder was used yet";
+}
+
+// The folder of a file chosen in either kind's dialog is where every later dialog starts.
+TEST_F(ExchangeDialogsTest, TheNextDialogStartsInTheFolderLastUsed) {
+    const std::filesystem::path elsewhere = folder_ / "usb";
+    const ExchangeDialogs profileDialogs(owner_, kProfileFiles);
+    const ExchangeDialogs macroDialogs(owner_, kMacroFiles, folder_.path());
+    Choose(elsewhere / "Game.pro");
+    EXPECT_EQ(profileDialogs.ChooseExportFile(sessionFolder_, "Game"), elsewhere / "Game.pro");
+    Choose(std::nullopt);
+    EXPECT_FALSE(macroDialogs.ChooseImportFile(sessionFolder_));
+    Choose(std::nullopt);
+    EXPECT_FALSE(profileDialogs.ChooseImportFile(sessionFolder_));
+
+    ASSERT_EQ(screen_.FileDialogHistory().size(), 3U);
+    EXPECT_EQ(screen_.FileDialogHistory()[0].startFolder, std::filesystem::path());
+    EXPECT_EQ(screen_.FileDialogHistory()[1].startFolder, elsewhere);
+    EXPECT_EQ(screen_.FileDialogHistory()[2].startFolder, elsewhere) << "a cancelled dialog keeps it";
+}
+
+// An export offers the record's name as the file's; an import offers none.
+TEST_F(ExchangeDialogsTest, AnExportOffersTheNameOfWhatItWrites) {
+    struct Case {
+        const char* name;
+        ExchangeFileKind kind;
+        const char* fileName;
+    };
+    const std::vector<Case> cases{
+        {"Game", kProfileFiles, "Game.pro"},
+        {"Fast Fire", kMacroFiles, "Fast Fire.macro"},
+        {"射击", kProfileFiles, "射击.pro"},
+        {"a/b\\c:d*e?f\"g<h>i|j", kMacroFiles, "a_b_c_d_e_f_g_h_i_j.macro"},
+        {"tab\there", kProfileFiles, "tab_here.pro"},
+        {"..", kProfileFiles, "...pro"},
+        {"", kProfileFiles, ""},
+    };
+    for (const Case& expected : cases) {
+        EXPECT_EQ(ExchangeDialogs(owner_, expected.kind).Request(Purpose::Save, sessionFolder_, expected.name).suggestedName,
+                  expected.fileName)
+            << expected.name;
+    }
+    EXPECT_EQ(ExchangeDialogs(owner_, kProfileFiles).Request(Purpose::Open, sessionFolder_).suggestedName, "");
 }
 
 // The user learns that nothing was exported or changed, and why.

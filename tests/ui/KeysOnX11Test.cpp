@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gmock/gmock.h>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "device/model/MacroRecord.h"
@@ -93,6 +95,7 @@ constexpr std::uint8_t kUsageK = 14;
 constexpr std::uint8_t kUsageX = 27;
 constexpr std::uint8_t kUsageY = 28;
 constexpr std::uint8_t kUsageZ = 29;
+constexpr std::uint8_t kUsageReturn = 40;
 constexpr std::uint8_t kUsageTab = 43;
 constexpr std::uint8_t kUsageSpace = 44;
 constexpr std::uint8_t kUsageF5 = 62;
@@ -231,7 +234,8 @@ protected:
                       },
                       toolkit_.GetResources()};
     platform::fake::VirtualClock recordingClock_;
-    CMS_1_Macro editor_{macros_, files_, hookTable_, test::XkbLayout("us"), data_.path(), recordingClock_};
+    ExchangeFolder exchangeFolder_;
+    CMS_1_Macro editor_{macros_, files_, hookTable_, test::XkbLayout("us"), exchangeFolder_, data_.path(), recordingClock_};
 };
 
 // Space on the focused record button, Tab, Shift+Tab and letters are recorded, press and
@@ -340,6 +344,37 @@ TEST_P(ShortcutDialogOnX11Test, TheKeyFieldTakesTabOnceAndEscapeKeepsTheOldKey) 
     ASSERT_TRUE(WaitUntil([&] { return !dialog.IsOpen(); }));
     EXPECT_EQ(dialog.Key(), kUsageF5);
     EXPECT_EQ(dialog.Modifiers(), 0);
+}
+
+// Return and Escape in the key field are keys it takes like any other; outside it they confirm
+// and cancel the dialog, with the modifiers checked meanwhile.
+TEST_P(ShortcutDialogOnX11Test, ReturnAndEscapeEndTheDialogOutsideTheKeyField) {
+    for (const auto& [key, result] : {std::pair<std::string, int>{"Return", 1}, {"Escape", 0}}) {
+        CShortcutWnd dialog(0, kUsageK, hookTable_, test::XkbLayout("us"));
+        ASSERT_TRUE(dialog.Create(toolkit_, nullptr, {0, 0, 800, 800}));
+        QTimer::singleShot(0, [&, key = key] {
+            [&] {
+                // A desktop gives the keyboard to the dialog that shows.
+                QWidget& topLevel = *screen_.WidgetOf(dialog);
+                ASSERT_TRUE(WaitUntil([&] { return topLevel.isVisible(); }));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&topLevel));
+                topLevel.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&topLevel));
+                Click(dialog, "edit_key");
+                ASSERT_EQ(Focused(dialog), "edit_key");
+                Type({"key", key});
+                ASSERT_TRUE(WaitUntil([&] { return dialog.Key() == (key == "Return" ? kUsageReturn : kUsageK); })) << key;
+                ASSERT_TRUE(dialog.IsOpen()) << key << " in the key field";
+                Click(dialog, "check_flag_2");
+                Type({"key", key});
+            }();
+            if (HasFatalFailure() && dialog.IsOpen()) {
+                dialog.Close(-1);  // a failed step ends the test, not the modal loop's wait
+            }
+        });
+        EXPECT_EQ(dialog.ShowModal(), result) << key;
+        EXPECT_EQ(dialog.Modifiers(), 0b10) << key;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(HookLibraryAndWindow, ShortcutDialogOnX11Test, ::testing::ValuesIn(kReporters), ReporterName);

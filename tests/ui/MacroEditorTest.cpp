@@ -145,7 +145,8 @@ protected:
                       },
                       toolkit_.GetResources()};
     macros::HookFunctionTable hookTable_;
-    CMS_1_Macro editor_{macros_, files_, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
+    ExchangeFolder exchangeFolder_;
+    CMS_1_Macro editor_{macros_, files_, hookTable_, test::XkbLayout("us"), exchangeFolder_, data_.path(), loop_.GetClock()};
     std::unique_ptr<CMS_1_Macro> reopened_;
 
     // Closes the editor and opens another on the library as it is now, showing macro position.
@@ -153,7 +154,8 @@ protected:
         editor_.Close();
         loop_.RunPending();
         reopened_ =
-            std::make_unique<CMS_1_Macro>(macros_, files_, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock());
+            std::make_unique<CMS_1_Macro>(macros_, files_, hookTable_, test::XkbLayout("us"), exchangeFolder_, data_.path(),
+                                          loop_.GetClock());
         EXPECT_TRUE(reopened_->Create(toolkit_, nullptr, kCreationRect));
         user_.PickRow(*reopened_, "ms_1_macro_list", position);
         return *reopened_;
@@ -175,6 +177,17 @@ TEST_F(MacroEditorTest, ListsTheLibraryAndShowsTheSelectedMacrosActions) {
     SelectMacro(1);
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(editor_.SelectedAction(), -1);
+}
+
+// The list's keys choose the macro shown, as a click on its row does.
+TEST_F(MacroEditorTest, TheListsKeysShowTheMacroTheyChoose) {
+    user_.PressListKey(editor_, "ms_1_macro_list", toolkit::ListKey::Down);
+    EXPECT_EQ(editor_.CurrentMacro(), &macros_.At(0));
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_name_edit"), "Combo");
+    user_.PressListKey(editor_, "ms_1_macro_list", toolkit::ListKey::End);
+    EXPECT_EQ(editor_.CurrentMacro(), &macros_.At(2));
+    EXPECT_EQ(user_.TextOf(editor_, "ms_1_macro_name_edit"), "Burst");
+    EXPECT_EQ(Rows().size(), 2U);
 }
 
 TEST_F(MacroEditorTest, MovingActionsKeepsThemInsideTheMacroAndStoresTheOrder) {
@@ -506,6 +519,16 @@ TEST_F(MacroEditorTest, RenamingRefusesANameTakenInAnyCase) {
     EXPECT_EQ(Macros().Row(0)->Text(), test::Isolated("Rapid"));
 }
 
+// Escape closes the editor as its close button does: a name being typed is kept first.
+TEST_F(MacroEditorTest, EscapeClosesTheEditorKeepingTheNameBeingTyped) {
+    SelectMacro(0);
+    user_.TypeText(editor_, "ms_1_macro_name_edit", "Rapid");
+    user_.PressEscapeKey(editor_);
+    loop_.RunPending();
+    EXPECT_FALSE(editor_.IsOpen());
+    EXPECT_EQ(ReadTextField(Stored().At(0).name), u"Rapid");
+}
+
 TEST_F(MacroEditorTest, AddingAndDeletingMacros) {
     user_.Click(editor_, "ms_1_macro_add_btn");
     ASSERT_EQ(macros_.Size(), 4U);
@@ -551,7 +574,7 @@ TEST_F(MacroEditorTest, EveryChangeTheFileCannotKeepIsReported) {
                                }
                            },
                            toolkit_.GetResources()};
-    CMS_1_Macro editor{macros_, files, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
+    CMS_1_Macro editor{macros_, files, hookTable_, test::XkbLayout("us"), exchangeFolder_, data_.path(), loop_.GetClock()};
     ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
 
     user_.Click(editor, "ms_1_macro_add_btn");
@@ -630,18 +653,27 @@ TEST_F(MacroEditorTest, ClearingEmptiesTheMacro) {
     EXPECT_EQ(editor_.SelectedAction(), -1);
 }
 
-TEST_F(MacroEditorTest, ExportsTheCurrentMacroToTheFileChosenInTheDataFolder) {
-    const std::filesystem::path file = data_ / "out.macro";
+// The first dialog starts in the data folder and offers the macro's name; the next one starts
+// where the user went.
+TEST_F(MacroEditorTest, ExportsTheCurrentMacroToTheFileChosenUnderItsName) {
+    const std::filesystem::path folder = data_ / "exports";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path file = folder / "out.macro";
     screen_.AnswerNextFileDialog([&](const toolkit::FileDialogRequest&) { return file; });
     SelectMacro(0);
     user_.Click(editor_, "ms_1_macro_export_btn");
     EXPECT_FALSE(std::filesystem::exists(file)) << "written by the file worker";
     test::RunFileWork(jobs_, loop_);
-    ASSERT_EQ(screen_.FileDialogHistory().size(), 1U);
+    screen_.AnswerNextFileDialog([&](const toolkit::FileDialogRequest&) { return std::nullopt; });
+    user_.Click(editor_, "ms_1_macro_import_btn");
+
+    ASSERT_EQ(screen_.FileDialogHistory().size(), 2U);
     const toolkit::FileDialogRequest& request = screen_.FileDialogHistory()[0];
     EXPECT_EQ(request.purpose, toolkit::FileDialogRequest::Purpose::Save);
     EXPECT_EQ(request.startFolder, data_.path());
+    EXPECT_EQ(request.suggestedName, "Combo.macro");
     EXPECT_EQ(request.patterns, (std::vector<std::string>{"*.macro", "*.MACRO"}));
+    EXPECT_EQ(screen_.FileDialogHistory()[1].startFolder, folder);
     std::ifstream in(file, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_EQ(bytes.size(), sizeof(MacroRecord));
@@ -732,7 +764,7 @@ TEST_F(MacroEditorTest, AnImportTheLibraryFileCannotKeepChangesNothing) {
     ChooseDashFile();
     storage::MacroLibraryStore fullDisk{data_.path(), FullDisk};
     const MacroFiles files{fullDisk, {jobs_, results_}, {}, toolkit_.GetResources()};
-    CMS_1_Macro editor{macros_, files, hookTable_, test::XkbLayout("us"), data_.path(), loop_.GetClock()};
+    CMS_1_Macro editor{macros_, files, hookTable_, test::XkbLayout("us"), exchangeFolder_, data_.path(), loop_.GetClock()};
     ASSERT_TRUE(editor.Create(toolkit_, nullptr, kCreationRect));
     std::string shown;
     KeepNextWarning(shown);

@@ -386,6 +386,71 @@ TEST_F(ProfileListTest, RenameRefusesTheOwnNameInAnyCaseAndIsStoredAtOnceWithout
     EXPECT_EQ(window_.applyRequests, 0) << "a name is not the mouse's";
 }
 
+// The name dialog opens with the focus in its field: empty to add, holding the current name,
+// selected, to rename.
+TEST_F(ProfileListTest, TheNameDialogStartsInItsFieldWithTheNameToReplace) {
+    Start({u"Work", u"Game"}, 1);
+    struct Shown {
+        std::string text;
+        toolkit::TextSelection selection;
+        bool focused = false;
+    };
+    std::vector<Shown> shown;
+    for (const char* command : {"ms_1_profile_rename_btn", "ms_1_profile_add_btn"}) {
+        screen_.AnswerNextModal([&](toolkit::WindowImplBase& dialog) {
+            auto& field = *dialog.FindControl<toolkit::Edit>("edit_name");
+            shown.push_back({field.Text(), field.Selection(), dialog.FocusedControl() == &field});
+            user_.PressEscapeKey(dialog);
+        });
+        user_.Click(window_, command);
+    }
+    ASSERT_EQ(shown.size(), 2U);
+    EXPECT_EQ(shown[0].text, "Game");
+    EXPECT_EQ(shown[0].selection, (toolkit::TextSelection{0, 4}));
+    EXPECT_TRUE(shown[0].focused);
+    EXPECT_EQ(shown[1].text, "");
+    EXPECT_TRUE(shown[1].focused);
+    EXPECT_THAT(Names(), ElementsAre("Work", "Game")) << "Escape changed nothing";
+}
+
+// The selected row is the one acted on: a key that moves it switches the profile.
+TEST_F(ProfileListTest, TheListsKeysSwitchAsAClickDoes) {
+    Start({u"Work", u"Game", u"Play"}, 0);
+    user_.PressListKey(window_, "ms_1_list_profile", toolkit::ListKey::Down);
+    ExpectSwitchedTo(1);
+    EXPECT_TRUE(StoreBecomes({"Work", "Game", "Play"}, 1));
+    window_.applyRequests = 0;
+    user_.PressListKey(window_, "ms_1_list_profile", toolkit::ListKey::End);
+    ExpectSwitchedTo(2);
+    window_.applyRequests = 0;
+    user_.PressListKey(window_, "ms_1_list_profile", toolkit::ListKey::Down);
+    loop_.RunPending();
+    EXPECT_EQ(window_.applyRequests, 0) << "the last row stays; nothing to switch";
+}
+
+// The list shows a few rows: the current one is brought into sight at start-up, and a new one
+// when it is added below the others.
+TEST_F(ProfileListTest, TheCurrentRowIsInSight) {
+    std::vector<std::u16string> names;
+    for (char16_t letter = u'A'; letter <= u'L'; ++letter) {
+        names.push_back(std::u16string(3, letter));
+    }
+    Start(names, 10);
+    const auto inSight = [this](int row) {
+        const toolkit::Rect list = List().GetRect();
+        const toolkit::Rect shown = List().Row(row)->GetRect();
+        return shown.top >= list.top && shown.bottom <= list.bottom;
+    };
+    ASSERT_FALSE(inSight(0));
+    EXPECT_TRUE(inSight(10));
+
+    user_.PickRow(window_, "ms_1_list_profile", 0);
+    ASSERT_FALSE(inSight(11));
+    AnswerNameDialog({"Play"});
+    user_.Click(window_, "ms_1_profile_add_btn");
+    EXPECT_TRUE(inSight(12));
+}
+
 // Names come from files and other programs. A row shows its name isolated from everything
 // around it, whatever the name holds; the name itself is kept as it is.
 TEST_F(ProfileListTest, RowsIsolateHostileNames) {
@@ -486,7 +551,9 @@ TEST_F(ProfileExchangeTest, AnExportedProfileComesBackUnderAFreeNameWithItsMacro
     EXPECT_EQ(dialogs[0].purpose, toolkit::FileDialogRequest::Purpose::Save);
     EXPECT_EQ(dialogs[0].filterDescription, "Profile file");
     EXPECT_EQ(dialogs[0].defaultSuffix, "pro");
+    EXPECT_EQ(dialogs[0].suggestedName, "Game.pro");
     EXPECT_EQ(dialogs[1].purpose, toolkit::FileDialogRequest::Purpose::Open);
+    EXPECT_EQ(dialogs[1].startFolder, files_.path()) << "where the export went";
 
     EXPECT_THAT(Rows(), ElementsAre("Work", "Game", "Game_1"));
     ExpectSwitchedTo(2);

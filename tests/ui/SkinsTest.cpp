@@ -149,7 +149,7 @@ protected:
         std::string error;
         std::optional<toolkit::WindowSkin> skin = toolkit_.GetResources().LoadWindowSkin(file, error);
         EXPECT_TRUE(skin) << error;
-        return skin ? std::move(*skin) : toolkit::WindowSkin{std::make_unique<toolkit::VerticalLayout>(), {}};
+        return skin ? std::move(*skin) : toolkit::WindowSkin{std::make_unique<toolkit::VerticalLayout>(), {}, {}, {}};
     }
 
     // "name: problem" for each expected control that root lacks or holds with another kind.

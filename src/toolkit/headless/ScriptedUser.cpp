@@ -51,6 +51,10 @@ void ScriptedUser::PressReturn(WindowImplBase& window, std::string_view name) {
 
 void ScriptedUser::LeaveFocus(WindowImplBase& window) { UserInput::RemoveFocus(window); }
 
+void ScriptedUser::TabTo(WindowImplBase& window, std::string_view name) {
+    Require(UserInput::Focus(Find<Control>(window, name), FocusMove::Keyboard), "tab to " + Describe(window, name));
+}
+
 void ScriptedUser::DragSlider(WindowImplBase& window, std::string_view name, int value) {
     Require(UserInput::DragSlider(Find<Slider>(window, name), value), "drag " + Describe(window, name));
 }
@@ -63,6 +67,10 @@ void ScriptedUser::PickItem(WindowImplBase& window, std::string_view name, int i
 void ScriptedUser::PickRow(WindowImplBase& window, std::string_view name, int index) {
     Require(UserInput::PickRow(Find<List>(window, name), index),
             "pick row " + std::to_string(index) + " of " + Describe(window, name));
+}
+
+void ScriptedUser::PressListKey(WindowImplBase& window, std::string_view name, ListKey key) {
+    Require(UserInput::PressListKey(Find<List>(window, name), key), "press a key in " + Describe(window, name));
 }
 
 void ScriptedUser::PickColour(WindowImplBase& window, std::string_view name, Argb color) {
@@ -97,6 +105,14 @@ void ScriptedUser::PressMouseButton(WindowImplBase& window, MouseButton button) 
 void ScriptedUser::ReleaseMouseButton(WindowImplBase& window, MouseButton button) {
     Require(window.IsOpen(), "release a mouse button over a closed window");
     UserInput::MouseButtonEvent(window, {button, true});
+}
+
+void ScriptedUser::PressReturnKey(WindowImplBase& window) {
+    Require(UserInput::PressReturnKey(window), "press Return in window \"" + std::string(window.GetWindowClassName()) + "\"");
+}
+
+void ScriptedUser::PressEscapeKey(WindowImplBase& window) {
+    Require(UserInput::PressEscapeKey(window), "press Escape in window \"" + std::string(window.GetWindowClassName()) + "\"");
 }
 
 void ScriptedUser::ChooseMenuItem(std::string_view name) {

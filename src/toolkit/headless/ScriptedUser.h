@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/Message.h"
+#include "toolkit/Containers.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/WindowInput.h"
 #include "toolkit/headless/HeadlessFrontEnd.h"
@@ -30,9 +31,13 @@ public:
     void TypeText(WindowImplBase& window, std::string_view name, std::string_view text);
     void PressReturn(WindowImplBase& window, std::string_view name);
     void LeaveFocus(WindowImplBase& window);
+    // The focus comes to the control from the keyboard, as with Tab.
+    void TabTo(WindowImplBase& window, std::string_view name);
     void DragSlider(WindowImplBase& window, std::string_view name, int value);
     void PickItem(WindowImplBase& window, std::string_view name, int index);
     void PickRow(WindowImplBase& window, std::string_view name, int index);
+    // A key of the list that has (or takes) the focus.
+    void PressListKey(WindowImplBase& window, std::string_view name, ListKey key);
     void PickColour(WindowImplBase& window, std::string_view name, Argb color);
     void Hover(WindowImplBase& window, std::string_view name);
     void LeavePointer(WindowImplBase& window);
@@ -43,6 +48,10 @@ public:
     void ReleaseKey(WindowImplBase& window, std::uint32_t scanCode);
     void PressMouseButton(WindowImplBase& window, MouseButton button);
     void ReleaseMouseButton(WindowImplBase& window, MouseButton button);
+    // Return and Escape that the focused control leaves to the window; they throw ScriptError
+    // when the window has nothing to click.
+    void PressReturnKey(WindowImplBase& window);
+    void PressEscapeKey(WindowImplBase& window);
 
     // In the menu the screen shows (the open menu opened last).
     void ChooseMenuItem(std::string_view name);

@@ -26,6 +26,12 @@ bool MovesBetweenControls(const QFocusEvent& event) {
     return event.reason() != Qt::ActiveWindowFocusReason && event.reason() != Qt::PopupFocusReason;
 }
 
+// A press of the pointer gives the focus to what lies under it; everything else is the keyboard's
+// (Tab, Shift+Tab, a shortcut).
+FocusMove MoveOf(const QFocusEvent& event) {
+    return event.reason() == Qt::MouseFocusReason ? FocusMove::Pointer : FocusMove::Keyboard;
+}
+
 }  // namespace
 
 ControlView::ControlView(Control& control, QWidget& widget, WindowView& window)
@@ -171,8 +177,8 @@ bool ControlView::eventFilter(QObject* watched, QEvent* event) {
         window_->PointerMoved(QCursor::pos());
         break;
     case QEvent::FocusIn:
-        if (MovesBetweenControls(*static_cast<QFocusEvent*>(event))) {
-            ForwardFocusIn();
+        if (const auto& focus = *static_cast<QFocusEvent*>(event); MovesBetweenControls(focus)) {
+            ForwardFocusIn(MoveOf(focus));
         }
         break;
     case QEvent::FocusOut:
@@ -191,8 +197,8 @@ bool ControlView::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void ControlView::ForwardFocusIn() {
-    static_cast<void>(Forward([](Control& control) { UserInput::Focus(control); }));
+void ControlView::ForwardFocusIn(FocusMove move) {
+    static_cast<void>(Forward([move](Control& control) { UserInput::Focus(control, move); }));
 }
 
 // The focus went to the widget of another control (which reports it), or away from every

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "toolkit/Control.h"
+#include "toolkit/UserInput.h"
 
 namespace orvex::toolkit::qt {
 
@@ -84,7 +85,7 @@ private:
     void ShowTooltip();
     [[nodiscard]] QString HintText() const;
     void ShowPainting();
-    void ForwardFocusIn();
+    void ForwardFocusIn(FocusMove move);
     void ForwardFocusOut();
 
     Control* control_;

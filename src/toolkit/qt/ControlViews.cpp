@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -346,10 +348,45 @@ private:
     QFrame* scrollBar_ = nullptr;
 };
 
-// A list's selection shows on its rows.
+// The list key that a key press stands for: arrows, Page Up and Down, Home and End, alone or
+// from the keypad with Num Lock off.
+std::optional<ListKey> ListKeyOf(const QKeyEvent& event) {
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return std::nullopt;
+    }
+    switch (event.key()) {
+    case Qt::Key_Up:
+        return ListKey::Up;
+    case Qt::Key_Down:
+        return ListKey::Down;
+    case Qt::Key_PageUp:
+        return ListKey::PageUp;
+    case Qt::Key_PageDown:
+        return ListKey::PageDown;
+    case Qt::Key_Home:
+        return ListKey::Home;
+    case Qt::Key_End:
+        return ListKey::End;
+    default:
+        return std::nullopt;
+    }
+}
+
+// A list's selection shows on its rows; the keys of a list move the selection.
 class ListView final : public ContainerView {
 public:
     ListView(List& list, QFrame& widget, WindowView& window) : ContainerView(list, widget, window), list_(list) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            if (const std::optional<ListKey> key = ListKeyOf(*static_cast<QKeyEvent*>(event))) {
+                Forward([key](Control& control) { UserInput::PressListKey(static_cast<List&>(control), *key); });
+                return true;
+            }
+        }
+        return ContainerView::eventFilter(watched, event);
+    }
 
 private:
     void ShowState() override {

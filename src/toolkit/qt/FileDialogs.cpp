@@ -29,6 +29,9 @@ std::optional<std::filesystem::path> RunFileDialog(QWidget* parent, const FileDi
     // Save asks before replacing a file (the dialog's default); open takes existing files only.
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(ToQString(request.defaultSuffix));
+    if (!request.suggestedName.empty()) {
+        dialog.selectFile(ToQString(request.suggestedName));
+    }
     dialog.setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;

@@ -110,6 +110,7 @@ ControlView& WindowView::AddView(Control& control, QWidget& parent) {
     view.ShowAll();
     // Polished now rather than by the request Qt posts, so that the time goes to this pass's budget.
     view.Widget().ensurePolished();
+    tabChainStale_ = tabChainStale_ || control.IsFocusable();
     return view;
 }
 
@@ -167,10 +168,7 @@ void WindowView::ShowWindow(WindowChange change) {
         break;
     }
     case WindowChange::Focus:
-        // The window itself holds the keyboard focus when no control has it.
-        if (window_.FocusedControl() == nullptr) {
-            topLevel_->setFocus(Qt::OtherFocusReason);
-        }
+        ShowFocus();
         break;
     case WindowChange::Foreground:
         Flush();
@@ -214,6 +212,32 @@ void WindowView::Flush() {
     const ProgramChange::Scope scope(programChange_);
     Layout(LayoutBudget::Whole);
     ShowVisibility();
+}
+
+void WindowView::ShowFocus() {
+    const Control* focused = window_.FocusedControl();
+    const ControlView* view = focused != nullptr ? ViewOf(*focused) : nullptr;
+    focusPending_ = focused != nullptr && view == nullptr;
+    if (!focusPending_) {
+        (view != nullptr ? view->Widget() : *topLevel_).setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// QWidget::setTabOrder(a, b) moves b right after a in the chain; walking the tree in order
+// leaves every focusable widget after the one before it.
+void WindowView::OrderTabChain() {
+    tabChainStale_ = false;
+    QWidget* previous = nullptr;
+    window_.Root().ForEachInTree([&](const Control& control) {
+        const ControlView* view = control.IsFocusable() ? ViewOf(control) : nullptr;
+        if (view == nullptr) {
+            return;
+        }
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, &view->Widget());
+        }
+        previous = &view->Widget();
+    });
 }
 
 // The first layout of a window is made whole before it shows; later ones, once the window is on
@@ -270,6 +294,12 @@ WindowView::LayoutOutcome WindowView::Layout(LayoutBudget budget) {
         // Every new widget is made: show them together.
         unrevealed_.clear();
         return Layout(LayoutBudget::Whole);
+    }
+    if (tabChainStale_) {
+        OrderTabChain();
+    }
+    if (focusPending_) {
+        ShowFocus();
     }
     return LayoutOutcome::Finished;
 }

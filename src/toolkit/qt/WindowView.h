@@ -12,7 +12,10 @@
 // so pages, sections and list rows nobody has seen cost neither the widget nor Qt's polishing
 // against the style sheet. Once the window shows, a pass makes new widgets for a few
 // milliseconds at most and lets the event loop run before the next; the widgets it made stay
-// hidden until the last one is made, so a page coming into sight never shows half built.
+// hidden until the last one is made, so a page coming into sight never shows half built. Qt's
+// Tab order is the order of making; a pass that made the widget of a focusable control puts the
+// focusable widgets back in the order of the tree, which is the order the eye reads them in.
+// The focus the program gives a control goes to its widget once that is made.
 
 #include <QPointer>
 #include <QTimer>
@@ -72,6 +75,11 @@ private:
     // as many as the budget allows, keeping those hidden until the last is made.
     LayoutOutcome Layout(LayoutBudget budget);
     void ShowVisibility();
+    // The widget of the focused control takes the keyboard focus, or the window itself when no
+    // control has it; a control without a widget yet takes it after the pass that makes one.
+    void ShowFocus();
+    // Qt's Tab order: the focusable widgets in the order of their controls in the tree.
+    void OrderTabChain();
 
     WindowImplBase& window_;
     ProgramChange& programChange_;
@@ -81,6 +89,8 @@ private:
     // Controls whose widgets were made by an unfinished run of limited passes, not yet shown.
     std::unordered_set<const Control*> unrevealed_;
     QTimer layoutTimer_;
+    bool focusPending_ = false;
+    bool tabChainStale_ = false;
 };
 
 }  // namespace orvex::toolkit::qt

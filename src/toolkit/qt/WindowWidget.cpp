@@ -45,6 +45,14 @@ bool TypedKeypadDigit(const QKeyEvent& event) {
     return (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Period || key == Qt::Key_Comma;
 }
 
+// Return, or Enter of the keypad, and Escape, with no modifier held.
+bool IsReturn(const QKeyEvent& event) {
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+           (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool IsEscape(const QKeyEvent& event) { return event.key() == Qt::Key_Escape && event.modifiers() == Qt::NoModifier; }
+
 }  // namespace
 
 WindowWidget::WindowWidget(WindowImplBase& window, const ProgramChange& programChange, QWidget* owner,
@@ -98,6 +106,19 @@ void WindowWidget::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     if (Accepting()) {
         UserInput::LeavePointer(*window_);
+    }
+}
+
+// The keys the focused control left to the window (or the window had itself).
+void WindowWidget::keyPressEvent(QKeyEvent* event) {
+    bool taken = false;
+    if (Accepting() && IsReturn(*event)) {
+        taken = UserInput::PressReturnKey(*window_);
+    } else if (Accepting() && IsEscape(*event)) {
+        taken = UserInput::PressEscapeKey(*window_);
+    }
+    if (!taken) {
+        QWidget::keyPressEvent(event);
     }
 }
 

@@ -3,8 +3,9 @@
 // WindowWidget: the top-level widget of a model window. It forwards what the user does to the
 // window as a whole: closing it (the window manager's close), dragging it (by a part of the
 // window that takes no click of its own, as frameless windows need: WindowDrag), minimising or
-// restoring it with the desktop, the pointer leaving it, and every key and mouse button that
-// reaches it (watched on its native window, which sees each press once, before any widget).
+// restoring it with the desktop, the pointer leaving it, every key and mouse button that
+// reaches it (watched on its native window, which sees each press once, before any widget), and
+// Return and Escape that no control took (a dialog's OK and cancel).
 
 #include <QWidget>
 
@@ -37,6 +38,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -98,7 +98,9 @@ IniText::IniText(std::string_view text) {
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');
         const std::string_view line = text.substr(0, newline);
-        const bool crlf = !line.empty() && line.back() == '\r';
+        // A carriage return is part of the line end only before a line feed: one that ends the
+        // text belongs to the line, so that a line end added after it cannot change the line.
+        const bool crlf = newline != std::string_view::npos && !line.empty() && line.back() == '\r';
         Line entry{std::string(crlf ? line.substr(0, line.size() - 1) : line), ""};
         if (newline != std::string_view::npos) {
             entry.end = crlf ? "\r\n" : "\n";

@@ -159,6 +159,9 @@ TEST(WriteIniString, SetsTheKeyAndKeepsTheRestOfTheFile) {
         {"[SETTING]\nother=3\n\n[Window]\nx=5", "[SETTING]\nother=3\nlanId=1\n\n[Window]\nx=5"},
         {"[SETTING]", "[SETTING]\nlanId=1\n"},
         {"[Window]\r\nx=5", "[Window]\r\nx=5\r\n[SETTING]\r\nlanId=1\r\n"},
+        // A carriage return that ends the file ends no line: once a line end follows it, the
+        // header it belongs to must not turn into "[SETTING]" and hide the key added below.
+        {"[sEtting\r\r", "[sEtting\r\r\n[SETTING]\nlanId=1\n"},
     };
     for (const auto& c : cases) {
         const test::TempDir dir;
@@ -168,6 +171,7 @@ TEST(WriteIniString, SetsTheKeyAndKeepsTheRestOfTheFile) {
         std::string error;
         ASSERT_TRUE(WriteIniString(dir / "CONFIG.ini", "SETTING", "lanId", "1", error)) << error;
         EXPECT_EQ(ReadText(dir / "CONFIG.ini"), c.after) << c.before.value_or("(no file)");
+        EXPECT_EQ(IniText(c.after).Value("SETTING", "lanId"), "1") << c.before.value_or("(no file)");
     }
 }
 

@@ -45,7 +45,9 @@ void CMS_1_ProfileName::OnClick(const toolkit::Notification& notification) {
 void CMS_1_ProfileName::TakeName() {
     const std::u16string typed = edit_ != nullptr ? ToUtf16(edit_->Text()) : std::u16string();
     const std::u16string name(FitText(typed, storage::kNameCapacity<ProfileRecord>));
-    if (name.empty()) {
+    if (!name.empty() && name == name_) {
+        Close(0);  // a rename kept as it was: nothing to change, and nothing to refuse
+    } else if (name.empty()) {
         ShowWarning(*this, "warn_name_1_text");
     } else if (storage::NameExists(profiles_, name)) {
         ShowWarning(*this, "warn_name_2_text");

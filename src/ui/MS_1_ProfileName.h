@@ -15,7 +15,7 @@ namespace orvex::ui {
 // (a renamed profile's), selected, so that typing replaces it. OK takes the text as typed, cut
 // to what a profile's name holds; an empty name or one that a profile of the list already has
 // (in any letter case, the renamed profile's own included) is refused with a message box and
-// the dialog stays open.
+// the dialog stays open; the name it started with, unchanged, ends it as cancel does.
 class CMS_1_ProfileName final : public toolkit::WindowImplBase {
 public:
     // titleKey: the language key shown as the title; profiles: the names that are taken, read

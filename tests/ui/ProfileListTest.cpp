@@ -386,6 +386,16 @@ TEST_F(ProfileListTest, RenameRefusesTheOwnNameInAnyCaseAndIsStoredAtOnceWithout
     EXPECT_EQ(window_.applyRequests, 0) << "a name is not the mouse's";
 }
 
+// Confirming a rename with the name it started with changes nothing and warns of nothing.
+TEST_F(ProfileListTest, ARenameKeptAsItWasChangesNothing) {
+    Start({u"Work", u"Game"}, 1);
+    AnswerNameDialog({"Game"});
+    user_.Click(window_, "ms_1_profile_rename_btn");
+    EXPECT_THAT(messages_, ::testing::IsEmpty());
+    EXPECT_THAT(Rows(), ElementsAre("Work", "Game"));
+    EXPECT_THAT(Names(), ElementsAre("Work", "Game"));
+}
+
 // The name dialog opens with the focus in its field: empty to add, holding the current name,
 // selected, to rename.
 TEST_F(ProfileListTest, TheNameDialogStartsInItsFieldWithTheNameToReplace) {

@@ -11,8 +11,10 @@
 namespace orvex::app {
 namespace {
 
+// A carriage return counts as blank: one left at the end of a line must not make a header or
+// key another than the same line read with a line feed after it (as it is once a line is added).
 std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     while (!text.empty() && blank(text.front())) {
         text.remove_prefix(1);
     }

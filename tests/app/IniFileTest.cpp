@@ -159,9 +159,10 @@ TEST(WriteIniString, SetsTheKeyAndKeepsTheRestOfTheFile) {
         {"[SETTING]\nother=3\n\n[Window]\nx=5", "[SETTING]\nother=3\nlanId=1\n\n[Window]\nx=5"},
         {"[SETTING]", "[SETTING]\nlanId=1\n"},
         {"[Window]\r\nx=5", "[Window]\r\nx=5\r\n[SETTING]\r\nlanId=1\r\n"},
-        // A carriage return that ends the file ends no line: once a line end follows it, the
-        // header it belongs to must not turn into "[SETTING]" and hide the key added below.
-        {"[sEtting\r\r", "[sEtting\r\r\n[SETTING]\nlanId=1\n"},
+        // Carriage returns that end the file end no line, and are blank around a name: the header
+        // is the same before and after a line end follows them, so the key is not hidden.
+        {"[sEtting\r", "[sEtting\r\nlanId=1\n"},
+        {"[sEtting\r\r", "[sEtting\r\r\nlanId=1\n"},
     };
     for (const auto& c : cases) {
         const test::TempDir dir;

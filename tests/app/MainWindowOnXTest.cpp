@@ -470,9 +470,8 @@ TEST_F(MainWindowOnXTest, TheLightingColourPickerOpensInsideTheWorkAreaOfASmallS
     ASSERT_GT(belowTheButton + ui::CDpiColorWnd::kSize.height, WorkArea().bottom())
         << "placed under its button, the picker would reach below the work area";
 
-    WhenModal("DpiColorWnd", [&](toolkit::WindowImplBase& picker) {
+    WhenActive("DpiColorWnd", [&](toolkit::WindowImplBase& picker) {
         QWidget& pickerWidget = *screen_.WidgetOf(picker);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&pickerWidget));
         const QRect shown = pickerWidget.frameGeometry();
         ASSERT_TRUE(WorkArea().contains(shown))
             << shown.x() << ", " << shown.y() << " " << shown.width() << " x " << shown.height();
@@ -592,9 +591,8 @@ TEST_F(MainWindowOnXTest, EveryChoiceAndLineHasRoomInBothLanguages) {
         EXPECT_LE(notConfirmed.heightForWidth(notConfirmed.width()), notConfirmed.height()) << "language " << language;
 
         bool editorSeen = false;
-        WhenModal("MS_1_Macro", [&](toolkit::WindowImplBase& editor) {
+        WhenActive("MS_1_Macro", [&](toolkit::WindowImplBase& editor) {
             QWidget& editorWidget = *screen_.WidgetOf(editor);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&editorWidget));
             screen_.Flush();
             editorSeen = true;
             EXPECT_EQ(squeezed(editorWidget), std::vector<std::string>{}) << "language " << language;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
-#include <system_error>
 
 #include "platform/Trace.h"
 #include "storage/FileBytes.h"
@@ -87,11 +86,6 @@ std::optional<SettingsText> ReadSettingsText(const std::filesystem::path& file, 
 std::string TooLargeMessage(const std::filesystem::path& file) {
     return file.string() + " is larger than a settings file can be (" + std::to_string(kLargestSettingsFile) +
            " bytes)";
-}
-
-bool Exists(const std::filesystem::path& file) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(file, error));
 }
 
 }  // namespace
@@ -236,7 +230,7 @@ int ReadIniInt(const std::filesystem::path& file, std::string_view section, std:
 bool WriteIniString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::string_view value, std::string& error) {
     std::string text;
-    if (Exists(file)) {
+    if (storage::FileExists(file)) {
         const auto read = ReadSettingsText(file, error);
         if (!read) {
             return false;
